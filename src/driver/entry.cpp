@@ -1,0 +1,135 @@
+#include "driver/entry.h"
+
+#include <cstring>
+#include <new>
+
+#include "driver/help_text.h"
+#include "driver/input_loop.h"
+#include "driver/settings.h"
+#include "support/memory.h"
+
+namespace kox {
+
+namespace {
+
+// Whatever start-up holds, released on every way out.
+struct StartupState {
+  Settings settings;
+  char* init_copy = nullptr;
+  ~StartupState() {
+    if (settings.body_chars != nullptr) charset_free(settings.body_chars);
+    if (settings.protective_chars != nullptr) charset_free(settings.protective_chars);
+    if (settings.quote_chars != nullptr) charset_free(settings.quote_chars);
+    release_bytes(init_copy);
+  }
+};
+
+bool is_word_delimiter(char c) {
+  return c == ' ' || c == '\f' || c == '\n' || c == '\r' || c == '\t' || c == '\v';
+}
+
+// Builds one set from an environment variable, or from `fallback` when the
+// variable is absent. A failure asks for the help text as well.
+bool build_set(const Environment& env, const char* name, const char* fallback, CharSet** set,
+               int& help, ErrorMessage& message) {
+  const char* value = env.lookup(name, env.context);
+  *set = charset_parse(value != nullptr ? value : fallback, message);
+  if (*set != nullptr) return true;
+  help = 1;
+  return false;
+}
+
+bool stops(const ErrorMessage& message, int help, int version) {
+  return error_is_set(message) || help != 0 || version != 0;
+}
+
+// Applies the words of KOXINIT; false when start-up is to stop.
+bool apply_init_words(const char* init, StartupState& state, int& help, int& version,
+                      ErrorMessage& message) {
+  std::size_t size = std::strlen(init) + 1;
+  state.init_copy = allocate_items<char>(size);
+  if (state.init_copy == nullptr) {
+    error_out_of_memory(message);
+    return false;
+  }
+  std::memcpy(state.init_copy, init, size);
+  char* p = state.init_copy;
+  for (;;) {
+    while (*p != 0 && is_word_delimiter(*p)) ++p;
+    if (*p == 0) break;
+    char* word = p;
+    while (*p != 0 && !is_word_delimiter(*p)) ++p;
+    bool more = *p != 0;
+    *p = 0;
+    parse_option(word, state.settings, help, version, message);
+    if (stops(message, help, version)) return false;
+    if (more) ++p;
+  }
+  release_bytes(state.init_copy);
+  state.init_copy = nullptr;
+  return true;
+}
+
+// Start-up and the run; leaves the error, if any, in `message`.
+void start_and_run(const char* const* argv, const Environment& env, InStream& in, OutStream& out,
+                   StartupState& state, int& help, int& version, ErrorMessage& message) {
+  Settings& s = state.settings;
+  if (!build_set(env, "KOXBODY", "", &s.body_chars, help, message) ||
+      !build_set(env, "KOXPROTECT", "", &s.protective_chars, help, message) ||
+      !build_set(env, "KOXQUOTE", "> ", &s.quote_chars, help, message)) {
+    return;
+  }
+  const char* init = env.lookup("KOXINIT", env.context);
+  if (init != nullptr && !apply_init_words(init, state, help, version, message)) return;
+  if (argv[0] != nullptr) {
+    for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
+      parse_option(*arg, s, help, version, message);
+      if (stops(message, help, version)) return;
+    }
+  }
+  if (s.Tab == 0) {
+    error_set(message, "<Tab> must not be 0.\n");
+    return;
+  }
+  if (s.touch == -1) s.touch = (s.fit != 0 || s.last != 0) ? 1 : 0;
+  process_input(s, in, out, message);
+  if (error_is_set(message)) return;
+  // A filter that lost input or output must not report success.
+  if (in.read_failed) {
+    error_set(message, "Cannot read standard input.\n");
+    return;
+  }
+  out.flush();
+  if (out.write_failed) error_set(message, "Cannot write standard output.\n");
+}
+
+}  // namespace
+
+int kox_main(const char* const* argv, const Environment& env, InStream& in, OutStream& out,
+             OutStream& err) {
+  ErrorMessage message;
+  int help = 0;
+  int version = 0;
+  int err_option = 0;
+  try {
+    StartupState state;
+    start_and_run(argv, env, in, out, state, help, version, message);
+    err_option = state.settings.Err;
+  } catch (const std::bad_alloc&) {
+    // Nothing in the program allocates by throwing; this only guards it.
+    error_out_of_memory(message);
+  }
+  OutStream& report = err_option != 0 ? err : out;
+  if (&report != &out) out.flush();
+  if (error_is_set(message)) {
+    report.write("kox error:\n");
+    report.write(message.text, strnlen(message.text, kErrorMessageSize));
+  }
+  if (version != 0) report.write("kox 1.50\n");
+  if (help != 0) report.write(kHelpText);
+  out.flush();
+  report.flush();
+  return error_is_set(message) ? 1 : 0;
+}
+
+}  // namespace kox

@@ -1,0 +1,14 @@
+// The filter itself: sorts input into protected lines, blank lines and
+// sections, and writes each back reformatted.
+#pragma once
+
+#include "driver/settings.h"
+#include "support/error_message.h"
+#include "support/streams.h"
+
+namespace kox {
+
+// Runs to the end of input or the first error, left in `message`.
+void process_input(Settings& settings, InStream& in, OutStream& out, ErrorMessage& message);
+
+}  // namespace kox

@@ -1,0 +1,29 @@
+// The one error channel: a fixed 163-byte text that every fallible
+// operation empties on success and fills with exactly one message,
+// ending in a newline, on failure. Callers test it after every call.
+#pragma once
+
+#include <cstddef>
+
+namespace kox {
+
+inline constexpr std::size_t kErrorMessageSize = 163;
+
+struct ErrorMessage {
+  char text[kErrorMessageSize] = {};
+};
+
+inline bool error_is_set(const ErrorMessage& message) { return message.text[0] != 0; }
+inline void error_clear(ErrorMessage& message) { message.text[0] = 0; }
+
+// printf-style; the result is cut to fit, though every caller limits
+// embedded user text with a precision so nothing is ever cut.
+void error_set(ErrorMessage& message, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+void error_out_of_memory(ErrorMessage& message);
+
+// An internal inconsistency, numbered by the place that detected it.
+void error_impossibility(ErrorMessage& message, int number);
+
+}  // namespace kox

@@ -1,0 +1,99 @@
+#include "support/streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "support/memory.h"
+
+namespace kox {
+
+int InStream::refill() {
+  if (at_end || fd < 0) {
+    at_end = true;
+    return kEndOfInput;
+  }
+  for (;;) {
+    ssize_t got = ::read(fd, storage, kCapacity);
+    if (got > 0) {
+      pos = storage;
+      end = storage + got;
+      return *pos++;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) read_failed = true;
+    at_end = true;
+    return kEndOfInput;
+  }
+}
+
+bool instream_open_fd(InStream& in, int fd) {
+  in = InStream{};
+  in.storage = allocate_items<unsigned char>(InStream::kCapacity);
+  if (in.storage == nullptr) return false;
+  in.fd = fd;
+  in.pos = in.end = in.storage;
+  return true;
+}
+
+void instream_open_memory(InStream& in, const char* data, std::size_t size) {
+  in = InStream{};
+  in.pos = reinterpret_cast<const unsigned char*>(data);
+  in.end = in.pos + size;
+}
+
+void instream_close(InStream& in) {
+  release_bytes(in.storage);
+  in.storage = nullptr;
+}
+
+void OutStream::write(const char* text, std::size_t size) {
+  while (size > 0) {
+    if (length == kCapacity) flush();
+    std::size_t room = kCapacity - length;
+    std::size_t chunk = size < room ? size : room;
+    std::memcpy(buffer + length, text, chunk);
+    length += chunk;
+    text += chunk;
+    size -= chunk;
+  }
+}
+
+void OutStream::write(const char* text) { write(text, std::strlen(text)); }
+
+void OutStream::flush() {
+  const unsigned char* data = buffer;
+  std::size_t left = length;
+  length = 0;
+  if (fd < 0) {
+    if (sink != nullptr) sink->append(reinterpret_cast<const char*>(data), left);
+    return;
+  }
+  while (left > 0 && !write_failed) {
+    ssize_t done = ::write(fd, data, left);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      write_failed = true;
+      break;
+    }
+    data += done;
+    left -= static_cast<std::size_t>(done);
+  }
+}
+
+void outstream_open_fd(OutStream& out, int fd) {
+  out.length = 0;
+  out.fd = fd;
+  out.sink = nullptr;
+  out.write_failed = false;
+}
+
+void outstream_open_string(OutStream& out, std::string* sink) {
+  out.length = 0;
+  out.fd = -1;
+  out.sink = sink;
+  out.write_failed = false;
+}
+
+}  // namespace kox
