@@ -5,24 +5,18 @@
 
 #include "driver/help_text.h"
 #include "driver/input_loop.h"
-#include "driver/settings.h"
 #include "support/memory.h"
 
 namespace kox {
 
-namespace {
+StartupState::~StartupState() {
+  if (settings.body_chars != nullptr) charset_free(settings.body_chars);
+  if (settings.protective_chars != nullptr) charset_free(settings.protective_chars);
+  if (settings.quote_chars != nullptr) charset_free(settings.quote_chars);
+  release_bytes(init_copy);
+}
 
-// Whatever start-up holds, released on every way out.
-struct StartupState {
-  Settings settings;
-  char* init_copy = nullptr;
-  ~StartupState() {
-    if (settings.body_chars != nullptr) charset_free(settings.body_chars);
-    if (settings.protective_chars != nullptr) charset_free(settings.protective_chars);
-    if (settings.quote_chars != nullptr) charset_free(settings.quote_chars);
-    release_bytes(init_copy);
-  }
-};
+namespace {
 
 bool is_word_delimiter(char c) {
   return c == ' ' || c == '\f' || c == '\n' || c == '\r' || c == '\t' || c == '\v';
@@ -39,13 +33,12 @@ bool build_set(const Environment& env, const char* name, const char* fallback, C
   return false;
 }
 
-bool stops(const ErrorMessage& message, int help, int version) {
-  return error_is_set(message) || help != 0 || version != 0;
+bool stops(const ErrorMessage& message, const StartupState& state) {
+  return error_is_set(message) || state.help != 0 || state.version != 0;
 }
 
 // Applies the words of KOXINIT; false when start-up is to stop.
-bool apply_init_words(const char* init, StartupState& state, int& help, int& version,
-                      ErrorMessage& message) {
+bool apply_init_words(const char* init, StartupState& state, ErrorMessage& message) {
   std::size_t size = std::strlen(init) + 1;
   state.init_copy = allocate_items<char>(size);
   if (state.init_copy == nullptr) {
@@ -61,8 +54,8 @@ bool apply_init_words(const char* init, StartupState& state, int& help, int& ver
     while (*p != 0 && !is_word_delimiter(*p)) ++p;
     bool more = *p != 0;
     *p = 0;
-    parse_option(word, state.settings, help, version, message);
-    if (stops(message, help, version)) return false;
+    parse_option(word, state.settings, state.help, state.version, message);
+    if (stops(message, state)) return false;
     if (more) ++p;
   }
   release_bytes(state.init_copy);
@@ -70,29 +63,9 @@ bool apply_init_words(const char* init, StartupState& state, int& help, int& ver
   return true;
 }
 
-// Start-up and the run; leaves the error, if any, in `message`.
-void start_and_run(const char* const* argv, const Environment& env, InStream& in, OutStream& out,
-                   StartupState& state, int& help, int& version, ErrorMessage& message) {
-  Settings& s = state.settings;
-  if (!build_set(env, "KOXBODY", "", &s.body_chars, help, message) ||
-      !build_set(env, "KOXPROTECT", "", &s.protective_chars, help, message) ||
-      !build_set(env, "KOXQUOTE", "> ", &s.quote_chars, help, message)) {
-    return;
-  }
-  const char* init = env.lookup("KOXINIT", env.context);
-  if (init != nullptr && !apply_init_words(init, state, help, version, message)) return;
-  if (argv[0] != nullptr) {
-    for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
-      parse_option(*arg, s, help, version, message);
-      if (stops(message, help, version)) return;
-    }
-  }
-  if (s.Tab == 0) {
-    error_set(message, "<Tab> must not be 0.\n");
-    return;
-  }
-  if (s.touch == -1) s.touch = (s.fit != 0 || s.last != 0) ? 1 : 0;
-  process_input(s, in, out, message);
+// The run; leaves the error, if any, in `message`.
+void run(Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
+  process_input(settings, in, out, message);
   if (error_is_set(message)) return;
   // A filter that lost input or output must not report success.
   if (in.read_failed) {
@@ -105,6 +78,31 @@ void start_and_run(const char* const* argv, const Environment& env, InStream& in
 
 }  // namespace
 
+bool start_up(const char* const* argv, const Environment& env, StartupState& state,
+              ErrorMessage& message) {
+  error_clear(message);
+  Settings& s = state.settings;
+  if (!build_set(env, "KOXBODY", "", &s.body_chars, state.help, message) ||
+      !build_set(env, "KOXPROTECT", "", &s.protective_chars, state.help, message) ||
+      !build_set(env, "KOXQUOTE", "> ", &s.quote_chars, state.help, message)) {
+    return false;
+  }
+  const char* init = env.lookup("KOXINIT", env.context);
+  if (init != nullptr && !apply_init_words(init, state, message)) return false;
+  if (argv[0] != nullptr) {
+    for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
+      parse_option(*arg, s, state.help, state.version, message);
+      if (stops(message, state)) return false;
+    }
+  }
+  if (s.Tab == 0) {
+    error_set(message, "<Tab> must not be 0.\n");
+    return false;
+  }
+  if (s.touch == -1) s.touch = (s.fit != 0 || s.last != 0) ? 1 : 0;
+  return true;
+}
+
 int kox_main(const char* const* argv, const Environment& env, InStream& in, OutStream& out,
              OutStream& err) {
   ErrorMessage message;
@@ -113,7 +111,9 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
   int err_option = 0;
   try {
     StartupState state;
-    start_and_run(argv, env, in, out, state, help, version, message);
+    if (start_up(argv, env, state, message)) run(state.settings, in, out, message);
+    help = state.help;
+    version = state.version;
     err_option = state.settings.Err;
   } catch (const std::bad_alloc&) {
     // Nothing in the program allocates by throwing; this only guards it.

@@ -1,6 +1,8 @@
 // The program's entry: start-up, the run, and the final reports.
 #pragma once
 
+#include "driver/settings.h"
+#include "support/error_message.h"
 #include "support/streams.h"
 
 namespace kox {
@@ -10,6 +12,27 @@ struct Environment {
   const char* (*lookup)(const char* name, const void* context);
   const void* context;
 };
+
+// Everything start-up builds and holds; the destructor releases the three
+// sets and the private copy of KOXINIT, whichever exist.
+struct StartupState {
+  Settings settings;
+  int help = 0;
+  int version = 0;
+  char* init_copy = nullptr;  // held only while KOXINIT's words are applied
+
+  StartupState() = default;
+  StartupState(const StartupState&) = delete;
+  StartupState& operator=(const StartupState&) = delete;
+  ~StartupState();
+};
+
+// Builds the settings from the defaults, the environment and the
+// arguments, stopping at the first failing word or at help or version;
+// then refuses a Tab of 0 and derives touch. True when the input loop is
+// to run; otherwise the message, help or version says why not.
+bool start_up(const char* const* argv, const Environment& env, StartupState& state,
+              ErrorMessage& message);
 
 // `argv` starts with the program name and ends with a null entry. The
 // reformatted text goes to `out`; the reports go to `out`, or to `err`

@@ -1,0 +1,167 @@
+#include "analysis/paragraphs.h"
+
+#include "analysis/affix_measure.h"
+
+namespace kox {
+
+namespace {
+
+// Marks the lines of a group that still has to be split. Set only while
+// split_paragraphs runs, and cleared again before it returns.
+constexpr unsigned char kPendingGroup = 16;
+
+// True when s is at most `limit` bytes long; reads no further than that.
+bool length_at_most(const char* s, long limit) {
+  for (long i = 0; i <= limit; ++i) {
+    if (s[i] == 0) return true;
+  }
+  return false;
+}
+
+long bounded_length(const char* s, long limit) {
+  long i = 0;
+  while (i <= limit && s[i] != 0)
+    ++i;
+  return i;
+}
+
+// Decides whether the body of `line`, the bytes from `prefix` up to
+// `suffix` bytes before its end, carries no text: empty, all spaces, or
+// (when `repeat` is not 0) at least `repeat` copies of one other byte.
+// The prefix never passes the end of the line. Only the body and at most
+// the suffix are read, never the whole line, so that each level of a
+// deeply nested section stays cheap.
+bool is_bodiless(const char* line, long prefix, long suffix, long repeat,
+                 unsigned char* repeat_char) {
+  const char* body = line + prefix;
+  if (length_at_most(body, suffix)) {
+    *repeat_char = ' ';
+    return true;
+  }
+  char c = body[0];
+  if (c != ' ' && repeat == 0) return false;
+  long run = 0;
+  while (body[run] == c)
+    ++run;
+  // The run reaches the suffix exactly when fewer than `suffix` + 1 bytes
+  // follow it.
+  long after = bounded_length(body + run, suffix);
+  if (after > suffix) return false;
+  if (c != ' ' && run + after - suffix < repeat) return false;
+  *repeat_char = static_cast<unsigned char>(c);
+  return true;
+}
+
+// Measures one run and classifies its lines. When some of them are
+// bodiless, the groups of other lines between them are marked
+// kPendingGroup instead of being split at once: their prefix_len and
+// suffix_len hold this run's lengths, which are the groups' outer lengths.
+void split_run(char* const* first, char* const* end, const CharSet* body_chars, long repeat,
+               bool body, bool div, long outer_prefix_len, long outer_suffix_len, LineInfo* info) {
+  long count = end - first;
+  if (count == 0) return;
+  if (count == 1) {
+    info->flags |= LINE_STARTS_PARAGRAPH;
+    info->prefix_len = outer_prefix_len;
+    info->suffix_len = outer_suffix_len;
+    return;
+  }
+  long prefix = 0;
+  long suffix = 0;
+  measure_affixes(first, end, body_chars, body, outer_prefix_len, outer_suffix_len, &prefix,
+                  &suffix);
+  bool any_bodiless = false;
+  for (long k = 0; k < count; ++k) {
+    LineInfo& record = info[k];
+    record.prefix_len = prefix;
+    record.suffix_len = suffix;
+    if (is_bodiless(first[k], prefix, suffix, repeat, &record.repeat_char)) {
+      record.flags |= LINE_BODILESS;
+      any_bodiless = true;
+    } else {
+      record.flags &= static_cast<unsigned char>(~LINE_BODILESS);
+    }
+  }
+  if (any_bodiless) {
+    for (long k = 0; k < count; ++k) {
+      if (!(info[k].flags & LINE_BODILESS)) info[k].flags |= kPendingGroup;
+    }
+  } else if (div) {
+    // Every line here has a non-empty body, so offset `prefix` lies inside it.
+    bool first_indented = first[0][prefix] == ' ';
+    for (long k = 0; k < count; ++k) {
+      if ((first[k][prefix] == ' ') == first_indented) info[k].flags |= LINE_STARTS_PARAGRAPH;
+    }
+  } else {
+    info->flags |= LINE_STARTS_PARAGRAPH;
+  }
+}
+
+}  // namespace
+
+// Each group is split again with the lengths of the run it came from. The
+// groups are kept as marks on their records rather than on the native
+// stack, since a crafted section can nest as deeply as its longest line
+// is long. Groups of one parent are separated by its bodiless lines, which
+// are never marked, so a maximal run of marked lines is exactly one group.
+// After a group is split the scan resumes at its first line, where its own
+// subgroups may now be marked; every line before that point is done.
+void split_paragraphs(char* const* first, char* const* end, const CharSet* body_chars, long repeat,
+                      bool body, bool div, long outer_prefix_len, long outer_suffix_len,
+                      LineInfo* info) {
+  split_run(first, end, body_chars, repeat, body, div, outer_prefix_len, outer_suffix_len, info);
+  long count = end - first;
+  long k = 0;
+  while (k < count) {
+    if (!(info[k].flags & kPendingGroup)) {
+      ++k;
+      continue;
+    }
+    long group_end = k;
+    while (group_end < count && (info[group_end].flags & kPendingGroup)) {
+      info[group_end].flags &= static_cast<unsigned char>(~kPendingGroup);
+      ++group_end;
+    }
+    split_run(first + k, first + group_end, body_chars, repeat, body, div, info[k].prefix_len,
+              info[k].suffix_len, info + k);
+  }
+}
+
+// Keeps, of each run of vacant lines between two lines with text, the one
+// with the fewest non-space bytes (the first of equals). E.g. [> > a],
+// [> >], [>], [> b] with vacant second and third lines: [> >] has two
+// non-space bytes, [>] one, so [>] stays and [> >] is superfluous. The
+// chosen count starts at 0 and "previous line had text" at false, so no
+// vacant line before the first line with text is ever chosen.
+void find_superfluous_lines(char* const* first, char* const* end, LineInfo* info) {
+  long count = end - first;
+  auto vacant = [info](long k) {
+    return (info[k].flags & LINE_BODILESS) && info[k].repeat_char == ' ';
+  };
+  for (long k = 0; k < count; ++k) {
+    if (vacant(k)) info[k].flags |= LINE_SUPERFLUOUS;
+  }
+  LineInfo* chosen = nullptr;
+  long chosen_count = 0;
+  bool previous_has_text = false;
+  for (long k = 0; k < count; ++k) {
+    if (vacant(k)) {
+      long marks = 0;
+      for (const char* p = first[k]; *p != 0; ++p) {
+        if (*p != ' ') ++marks;
+      }
+      if (previous_has_text || marks < chosen_count) {
+        chosen = &info[k];
+        chosen_count = marks;
+      }
+      previous_has_text = false;
+    } else {
+      if (!previous_has_text && chosen != nullptr) {
+        chosen->flags &= static_cast<unsigned char>(~LINE_SUPERFLUOUS);
+      }
+      previous_has_text = true;
+    }
+  }
+}
+
+}  // namespace kox

@@ -1,0 +1,28 @@
+// Choosing where a paragraph's lines break. Both methods set `break_at` on
+// the words that begin output lines; reading the lines off means starting
+// at the first word and following `break_at` from line to line.
+#pragma once
+
+#include "formatter/word_list.h"
+#include "support/error_message.h"
+
+namespace kox {
+
+// The greatest length that the shortest line can reach over all breakings
+// into lines of at most `width`; the final line counts only under `last`.
+// -1 when some word is longer than `width`, `width` itself for no words.
+long best_shortest_line(Word* head, Word* tail, long width, bool last);
+
+// Breaks so that the shortest line is as long as possible and, among those
+// breakings, the squared shortfalls from the width add up to the least.
+// Under `fit` the working width is first narrowed to the one that brings
+// the shortest line closest to it.
+void break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
+                 ErrorMessage& message);
+
+// Breaks for justified output: first the fewest spaces that the widest gap
+// must receive, then the least sum of squared added spaces. Every justified
+// line needs two words or more, else "Cannot justify.".
+void break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMessage& message);
+
+}  // namespace kox

@@ -1,0 +1,214 @@
+#include "formatter/output_lines.h"
+
+#include "formatter/line_breaking.h"
+#include "formatter/word_list.h"
+#include "support/item_buffer.h"
+#include "support/memory.h"
+
+namespace kox {
+
+namespace {
+
+// What every output line of one paragraph shares.
+struct Layout {
+  char* const* first;  // the input lines
+  long line_count;
+  const char* const* suffix_starts;
+  long first_prefix_len;
+  long first_suffix_len;
+  long hang;
+  long prefix;
+  long suffix;
+  long fill_width;  // L: the body width that lines are filled to
+  bool just;
+  bool last;
+};
+
+long clamp(long value, long high) {
+  if (value < 0) return 0;
+  return value < high ? value : high;
+}
+
+char* put_spaces(char* out, long count) {
+  for (long i = 0; i < count; ++i) *out++ = ' ';
+  return out;
+}
+
+char* put_text(char* out, const char* text, long count) {
+  for (long i = 0; i < count; ++i) *out++ = text[i];
+  return out;
+}
+
+// The prefix of output line `index` (from 0): beyond the input lines it
+// comes from the last line, and when the whole paragraph lay within the
+// hanging lines only that line's own first-line share of it is copied.
+char* put_prefix(char* out, const Layout& layout, long index) {
+  if (index < layout.line_count) return put_text(out, layout.first[index], layout.prefix);
+  const char* last_line = layout.first[layout.line_count - 1];
+  if (layout.line_count > layout.hang) return put_text(out, last_line, layout.prefix);
+  long copied = clamp(layout.first_prefix_len, layout.prefix);
+  out = put_text(out, last_line, copied);
+  return put_spaces(out, layout.prefix - copied);
+}
+
+char* put_suffix(char* out, const Layout& layout, long index) {
+  if (index < layout.line_count) {
+    return put_text(out, layout.suffix_starts[index], layout.suffix);
+  }
+  const char* last_suffix = layout.suffix_starts[layout.line_count - 1];
+  if (layout.line_count > layout.hang) return put_text(out, last_suffix, layout.suffix);
+  long copied = clamp(layout.first_suffix_len, layout.suffix);
+  out = put_text(out, last_suffix, copied);
+  return put_spaces(out, layout.suffix - copied);
+}
+
+// The words from `first_word` up to `stop`, with the spare width spread
+// over the gaps on a justified line: an accumulator that starts at half
+// the gap count hands out one space each time it passes the gap count, so
+// the gaps differ by at most one space and together get exactly `spare`.
+char* put_body(char* out, const Word* first_word, const Word* stop, long gaps, long spare,
+               bool justified) {
+  long accumulator = gaps / 2;
+  out = put_text(out, first_word->text, first_word->len);
+  for (const Word* w = first_word->next; w != stop; w = w->next) {
+    *out++ = ' ';
+    if (justified) {
+      accumulator += spare;
+      while (accumulator >= gaps) {
+        *out++ = ' ';
+        accumulator -= gaps;
+      }
+    }
+    if ((w->flags & WORD_EXTRA_SPACE) != 0) *out++ = ' ';
+    out = put_text(out, w->text, w->len);
+  }
+  return out;
+}
+
+// Builds output line `index` from the words starting at `w` (or none) and
+// appends it to `lines` at once, so that a later failure releases it with
+// the others. False after writing the message.
+bool make_line(const Layout& layout, long index, const Word* w, ItemBuffer* lines,
+               ErrorMessage& message) {
+  long natural = 0;
+  long gaps = 0;
+  const Word* stop = nullptr;
+  if (w != nullptr) {
+    stop = w->break_at;
+    natural = natural_length(w, stop);
+    for (const Word* v = w->next; v != stop; v = v->next) ++gaps;
+  }
+  bool justified = layout.just && ((w != nullptr && stop != nullptr) || layout.last);
+  long length = layout.prefix + natural;
+  if (layout.suffix > 0 || justified) length = layout.prefix + layout.fill_width + layout.suffix;
+
+  char* line = static_cast<char*>(allocate_bytes(static_cast<std::size_t>(length) + 1));
+  if (line == nullptr) {
+    error_out_of_memory(message);
+    return false;
+  }
+  buffer_append(lines, &line, message);
+  if (error_is_set(message)) {
+    release_bytes(line);
+    return false;
+  }
+
+  char* out = put_prefix(line, layout, index);
+  if (w != nullptr) {
+    out = put_body(out, w, stop, gaps, layout.fill_width - natural, justified);
+  }
+  out = put_spaces(out, line + (length - layout.suffix) - out);
+  out = put_suffix(out, layout, index);
+  *out = 0;
+  return true;
+}
+
+// The greatest natural length among the lines of the breaking.
+long longest_line(const Word* head) {
+  long longest = 0;
+  for (const Word* w = head->next; w != nullptr; w = w->break_at) {
+    long n = natural_length(w, w->break_at);
+    if (n > longest) longest = n;
+  }
+  return longest;
+}
+
+}  // namespace
+
+char** format_paragraph(char* const* first, char* const* end, long first_prefix_len,
+                        long first_suffix_len, long hang, long prefix, long suffix, long width,
+                        bool cap, bool fit, bool guess, bool just, bool last, bool Report,
+                        bool touch, ErrorMessage& message) {
+  error_clear(message);
+  long line_count = end - first;
+  if (line_count <= 0) {
+    error_impossibility(message, 4);
+    return nullptr;
+  }
+
+  char** result = nullptr;
+  Word head{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
+  Word* tail = &head;
+  ItemBuffer* lines = nullptr;
+  const char** suffix_starts = allocate_items<const char*>(static_cast<std::size_t>(line_count));
+  const long body_width = width - prefix - suffix;
+
+  if (suffix_starts == nullptr) {
+    error_out_of_memory(message);
+    goto release;
+  }
+
+  build_word_list(first, end, prefix, suffix, suffix_starts, &head, tail, message);
+  if (error_is_set(message)) goto release;
+  if (guess) mark_sentence_breaks(&head, tail, cap);
+  handle_long_words(&head, tail, body_width, Report, message);
+  if (error_is_set(message)) goto release;
+
+  if (just) {
+    break_justified(&head, tail, body_width, last, message);
+  } else {
+    break_lines(&head, tail, body_width, fit, last, message);
+  }
+  if (error_is_set(message)) goto release;
+
+  lines = buffer_create(sizeof(char*), message);
+  if (lines == nullptr) goto release;
+
+  {
+    const Layout layout{first,
+                        line_count,
+                        suffix_starts,
+                        first_prefix_len,
+                        first_suffix_len,
+                        hang,
+                        prefix,
+                        suffix,
+                        touch && !just ? longest_line(&head) : body_width,
+                        just,
+                        last};
+    long made = 0;
+    for (const Word* w = head.next; made < hang || w != nullptr; ++made) {
+      if (!make_line(layout, made, w, lines, message)) goto release;
+      if (w != nullptr) w = w->break_at;
+    }
+    char* terminator = nullptr;
+    buffer_append(lines, &terminator, message);
+    if (error_is_set(message)) goto release;
+    result = static_cast<char**>(buffer_to_array(lines, message));
+  }
+
+release:
+  release_bytes(suffix_starts);
+  free_word_list(&head, tail);
+  if (lines != nullptr) {
+    if (result == nullptr) {
+      for (void* item = buffer_next(lines); item != nullptr; item = buffer_next(lines)) {
+        release_bytes(*static_cast<char**>(item));
+      }
+    }
+    buffer_destroy(lines);
+  }
+  return result;
+}
+
+}  // namespace kox

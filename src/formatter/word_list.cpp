@@ -1,0 +1,168 @@
+#include "formatter/word_list.h"
+
+#include <cstring>
+#include <new>
+
+#include "support/byte_class.h"
+
+namespace kox {
+
+namespace {
+
+// Longest part of a word that the "too long" message shows, so that the
+// whole message fits the message buffer.
+constexpr long kReportedWordMax = 146;
+
+bool is_terminator(unsigned char c) { return c == '.' || c == '?' || c == '!' || c == ':'; }
+
+Word* new_word(const char* text, long len, unsigned char flags) {
+  Word* word = new (std::nothrow) Word;
+  if (word != nullptr) *word = Word{text, nullptr, nullptr, nullptr, 0, len, flags};
+  return word;
+}
+
+void append_word(Word*& tail, Word* word) {
+  word->prev = tail;
+  tail->next = word;
+  tail = word;
+}
+
+// Links `word` in just before `before`, which always has a predecessor
+// (at worst the head), so the tail never changes.
+void insert_before(Word* before, Word* word) {
+  word->prev = before->prev;
+  word->next = before;
+  before->prev->next = word;
+  before->prev = word;
+}
+
+}  // namespace
+
+void build_word_list(char* const* first, char* const* end, long prefix, long suffix,
+                     const char** suffix_starts, Word* head, Word*& tail, ErrorMessage& message) {
+  (void)head;
+  bool first_word_pending = true;
+  long number = 0;
+  for (char* const* line = first; line != end; ++line) {
+    ++number;
+    const char* text = *line;
+    long n = static_cast<long>(std::strlen(text));
+    if (prefix + suffix > n) {
+      error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n", number,
+                prefix, suffix, prefix + suffix);
+      return;
+    }
+    long body_end = n - suffix;
+    suffix_starts[number - 1] = text + body_end;
+    long i = prefix;
+    while (i < body_end) {
+      long start = i;
+      while (i < body_end && text[i] == ' ') ++i;
+      if (i == body_end) break;
+      // The paragraph's first word takes its line's indentation along.
+      if (!first_word_pending) start = i;
+      while (i < body_end && text[i] != ' ') ++i;
+      Word* word = new_word(text + start, i - start, 0);
+      if (word == nullptr) {
+        error_out_of_memory(message);
+        return;
+      }
+      append_word(tail, word);
+      first_word_pending = false;
+    }
+  }
+  error_clear(message);
+}
+
+bool word_is_capitalized(const Word& word) {
+  for (long i = 0; i < word.len; ++i) {
+    auto c = static_cast<unsigned char>(word.text[i]);
+    if (byte_is_alnum(c)) return !byte_is_lower(c);
+  }
+  return false;
+}
+
+bool word_ends_sentence(const Word& word) {
+  long i = word.len - 1;
+  while (i >= 0) {
+    auto c = static_cast<unsigned char>(word.text[i]);
+    if (byte_is_alnum(c) || is_terminator(c)) break;
+    --i;
+  }
+  if (i < 0 || !is_terminator(static_cast<unsigned char>(word.text[i]))) return false;
+  for (long k = 0; k < i; ++k) {
+    if (byte_is_alnum(static_cast<unsigned char>(word.text[k]))) return true;
+  }
+  return false;
+}
+
+void mark_sentence_breaks(Word* head, Word*& tail, bool cap) {
+  (void)tail;
+  Word* p = head;
+  for (Word* w = head->next; w != nullptr; p = w, w = w->next) {
+    if (word_ends_sentence(*w)) w->flags |= WORD_ENDS_SENTENCE;
+    if ((p->flags & WORD_ENDS_SENTENCE) == 0 || !(cap || word_is_capitalized(*w))) continue;
+    // One space between them on the same line: the end of p is not its
+    // line's end, and w starts right after that one character.
+    if (p->text[p->len] != 0 && w->text == p->text + p->len + 1) {
+      w->text = p->text;
+      w->len += p->len + 1;
+      w->flags = static_cast<unsigned char>((w->flags & ~WORD_EXTRA_SPACE) |
+                                            (p->flags & WORD_EXTRA_SPACE));
+      p->prev->next = w;
+      w->prev = p->prev;
+      delete p;
+    } else {
+      w->flags |= WORD_EXTRA_SPACE;
+    }
+  }
+}
+
+void handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
+                       ErrorMessage& message) {
+  (void)tail;
+  if (Report) {
+    for (Word* w = head->next; w != nullptr; w = w->next) {
+      if (w->len > body_width) {
+        long shown = w->len < kReportedWordMax ? w->len : kReportedWordMax;
+        error_set(message, "Word too long: %.*s\n", static_cast<int>(shown), w->text);
+        return;
+      }
+    }
+    error_clear(message);
+    return;
+  }
+  for (Word* w = head->next; w != nullptr; w = w->next) {
+    while (w->len > body_width) {
+      Word* piece = new_word(w->text, body_width, w->flags & WORD_EXTRA_SPACE);
+      if (piece == nullptr) {
+        error_out_of_memory(message);
+        return;
+      }
+      insert_before(w, piece);
+      w->text += body_width;
+      w->len -= body_width;
+      w->flags &= static_cast<unsigned char>(~WORD_EXTRA_SPACE);
+    }
+  }
+  error_clear(message);
+}
+
+void free_word_list(Word* head, Word*& tail) {
+  while (tail != head) {
+    Word* prev = tail->prev;
+    delete tail;
+    tail = prev;
+  }
+  head->next = nullptr;
+}
+
+long natural_length(const Word* first, const Word* stop) {
+  long n = first->len;
+  for (const Word* w = first->next; w != stop; w = w->next) {
+    n += 1 + w->len + ((w->flags & WORD_EXTRA_SPACE) != 0 ? 1 : 0);
+  }
+  return n;
+}
+
+}  // namespace kox

@@ -1,0 +1,398 @@
+#include "support/char_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "support/memory.h"
+#include "testing/alloc_hook.h"
+
+namespace kox {
+namespace {
+
+using testing::run_with_each_allocation_failing;
+
+constexpr const char* kOutOfMemory = "Out of memory.\n";
+
+std::string list_text(const char* list) { return list == nullptr ? "<none>" : list; }
+
+char* copy_list(const char* list) {
+  if (list == nullptr) return nullptr;
+  std::size_t size = std::strlen(list) + 1;
+  char* copy = allocate_items<char>(size);
+  std::memcpy(copy, list, size);
+  return copy;
+}
+
+// A set with exactly the given fields, as parsing alone cannot make one
+// with an excluded list.
+CharSet* make_set(const char* included, const char* excluded, unsigned char classes) {
+  return new CharSet{copy_list(included), copy_list(excluded), classes};
+}
+
+CharSet* parse(const char* text) {
+  ErrorMessage message;
+  CharSet* set = charset_parse(text, message);
+  EXPECT_NE(set, nullptr) << text;
+  EXPECT_FALSE(error_is_set(message));
+  return set;
+}
+
+// Which of the 256 byte values `set` holds, as a string of '1' and '0'.
+std::string members(const CharSet* set) {
+  std::string map(256, '0');
+  for (int c = 0; c < 256; ++c) {
+    if (charset_contains(static_cast<unsigned char>(c), set)) map[c] = '1';
+  }
+  return map;
+}
+
+// The same test without building a string, for use while allocations
+// are being made to fail.
+bool has_members(const CharSet* set, const std::string& map) {
+  for (int c = 0; c < 256; ++c) {
+    if (charset_contains(static_cast<unsigned char>(c), set) != (map[c] == '1')) return false;
+  }
+  return true;
+}
+
+std::string members_where(const std::function<bool(unsigned char)>& is_member) {
+  std::string map(256, '0');
+  for (int c = 0; c < 256; ++c) {
+    if (is_member(static_cast<unsigned char>(c))) map[c] = '1';
+  }
+  return map;
+}
+
+bool is_alnum(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+TEST(CharSetTest, ParsesPlainCharactersAndEscapes) {
+  struct Case {
+    const char* text;
+    const char* included;
+    unsigned char classes;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"abc", "abc", 0},
+      {"a b", "a b", 0},
+      {"xx", "xx", 0},
+      {"\xe9\xff", "\xe9\xff", 0},
+      {"__", "_", 0},
+      {"_s", " ", 0},
+      {"_b", "\\", 0},
+      {"_q", "'", 0},
+      {"_Q", "\"", 0},
+      {"_x41", "A", 0},
+      {"_x7e", "~", 0},
+      {"_x7E", "~", 0},
+      {"_xfF", "\xff", 0},
+      {"_x09", "\t", 0},
+      {"_x5f", "_", 0},
+      {"_x00", "", CLASS_NUL},
+      {"_A_a_0", "", CLASS_UPPER | CLASS_LOWER | CLASS_DIGIT},
+      {"a_A-_x00b", "a-b", CLASS_UPPER | CLASS_NUL},
+      {"x__s_sx", "x_s x", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ErrorMessage message;
+    error_set(message, "stale\n");
+    CharSet* set = charset_parse(c.text, message);
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(error_is_set(message));
+    EXPECT_EQ(list_text(set->included), c.included);
+    EXPECT_EQ(set->excluded, nullptr);
+    EXPECT_EQ(set->classes, c.classes);
+    charset_free(set);
+  }
+}
+
+TEST(CharSetTest, BadSyntaxQuotesTheWholeString) {
+  const char* bad[] = {"_",   "ab_",  "_z",  "_S",   "_B",   "_X41", "_x",
+                       "_x4", "_xg1", "_x4g", "a_x4", "_x_41", "_ _s", "ok_xy0"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    ErrorMessage message;
+    EXPECT_EQ(charset_parse(text, message), nullptr);
+    EXPECT_EQ(std::string(message.text), "Bad charset syntax: " + std::string(text) + "\n");
+  }
+}
+
+TEST(CharSetTest, BadSyntaxMessageShowsAtMost141Characters) {
+  std::string text = std::string(200, 'k') + "_";
+  for (int i = 0; i < 200; ++i) text[i] = static_cast<char>('a' + i % 26);
+  ErrorMessage message;
+  EXPECT_EQ(charset_parse(text.c_str(), message), nullptr);
+  EXPECT_EQ(std::string(message.text), "Bad charset syntax: " + text.substr(0, 141) + "\n");
+}
+
+TEST(CharSetTest, ClassesTakeNoBytesAbove127) {
+  CharSet* classes = parse("_A_a_0");
+  EXPECT_EQ(members(classes), members_where(is_alnum));
+  CharSet* listed = parse("\x80\xc1\xff");
+  EXPECT_EQ(members(listed), members_where([](unsigned char c) {
+              return c == 0x80 || c == 0xc1 || c == 0xff;
+            }));
+  CharSet* empty = parse("");
+  EXPECT_EQ(members(empty), std::string(256, '0'));
+  CharSet* nul = parse("_x00");
+  EXPECT_EQ(members(nul), members_where([](unsigned char c) { return c == 0; }));
+  charset_free(classes);
+  charset_free(listed);
+  charset_free(empty);
+  charset_free(nul);
+}
+
+TEST(CharSetTest, IncludedOverridesExcludedWhichOverridesClasses) {
+  CharSet* set = make_set("ab", "bcQ9", CLASS_LOWER | CLASS_DIGIT);
+  struct Case {
+    unsigned char c;
+    bool member;
+  };
+  const Case cases[] = {
+      {'a', true}, {'b', true}, {'c', false}, {'d', true}, {'9', false},
+      {'0', true}, {'Q', false}, {'A', false}, {0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(charset_contains(c.c, set), c.member) << c.c;
+  charset_free(set);
+  // The character 0 ends a list, so only the class can make it a member.
+  CharSet* nul = make_set("a", "", CLASS_NUL);
+  EXPECT_TRUE(charset_contains(0, nul));
+  charset_free(nul);
+}
+
+TEST(CharSetTest, DifferenceOfUpperCaseAndQ) {
+  CharSet* upper = parse("_A");
+  CharSet* q = parse("Q");
+  ErrorMessage message;
+  error_set(message, "stale\n");
+  CharSet* result = charset_difference(upper, q, message);
+  ASSERT_NE(result, nullptr);
+  EXPECT_FALSE(error_is_set(message));
+  EXPECT_EQ(result->classes, CLASS_UPPER);
+  EXPECT_EQ(list_text(result->included), "");
+  EXPECT_EQ(list_text(result->excluded), "Q");
+  EXPECT_EQ(members(result),
+            members_where([](unsigned char c) { return c >= 'A' && c <= 'Z' && c != 'Q'; }));
+  charset_free(result);
+  charset_free(upper);
+  charset_free(q);
+}
+
+TEST(CharSetTest, UnionRestoresAnExcludedLetterWithoutListingIt) {
+  CharSet* lower_without_x = make_set(nullptr, "x", CLASS_LOWER);
+  CharSet* x = parse("x");
+  ErrorMessage message;
+  CharSet* result = charset_union(lower_without_x, x, message);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->classes, CLASS_LOWER);
+  EXPECT_EQ(list_text(result->included), "");
+  EXPECT_EQ(list_text(result->excluded), "");
+  EXPECT_TRUE(charset_contains('x', result));
+  charset_free(result);
+  charset_free(lower_without_x);
+  charset_free(x);
+}
+
+TEST(CharSetTest, UnionListsEveryWantedOccurrenceInVisitingOrder) {
+  CharSet* a = make_set("ab", "5", CLASS_DIGIT);
+  CharSet* b = make_set("bc", "z", CLASS_LOWER);
+  ErrorMessage message;
+  CharSet* result = charset_union(a, b, message);
+  ASSERT_NE(result, nullptr);
+  // a, b wanted but covered by lower case; 5 not wanted yet covered by
+  // digits; c wanted and covered; z not wanted, covered.
+  EXPECT_EQ(result->classes, CLASS_DIGIT | CLASS_LOWER);
+  EXPECT_EQ(list_text(result->included), "");
+  EXPECT_EQ(list_text(result->excluded), "5z");
+  charset_free(result);
+
+  CharSet* plain_a = parse("ab");
+  CharSet* plain_b = parse("bc");
+  result = charset_union(plain_a, plain_b, message);
+  EXPECT_EQ(list_text(result->included), "abbc");
+  EXPECT_EQ(list_text(result->excluded), "");
+  charset_free(result);
+  charset_free(plain_a);
+  charset_free(plain_b);
+  charset_free(a);
+  charset_free(b);
+}
+
+// Whatever the lists and classes, every byte must end up a member exactly
+// when the set operation says so.
+TEST(CharSetTest, UnionAndDifferenceAgreeWithMembershipForEveryByte) {
+  struct Fields {
+    const char* included;
+    const char* excluded;
+    unsigned char classes;
+  };
+  const Fields sets[] = {
+      {"", nullptr, 0},
+      {"abc9\xe9", nullptr, CLASS_DIGIT},
+      {"Z", "ab5", CLASS_LOWER | CLASS_DIGIT | CLASS_NUL},
+      {"5x", "QZ", CLASS_UPPER},
+      {nullptr, "x", CLASS_LOWER},
+      {"\x01 ", "\xe9" "a", CLASS_UPPER | CLASS_LOWER | CLASS_DIGIT | CLASS_NUL},
+  };
+  for (const Fields& fa : sets) {
+    for (const Fields& fb : sets) {
+      CharSet* a = make_set(fa.included, fa.excluded, fa.classes);
+      CharSet* b = make_set(fb.included, fb.excluded, fb.classes);
+      SCOPED_TRACE(list_text(fa.included) + "/" + list_text(fa.excluded) + " with " +
+                   list_text(fb.included) + "/" + list_text(fb.excluded));
+      ErrorMessage message;
+      CharSet* both = charset_union(a, b, message);
+      CharSet* only_a = charset_difference(a, b, message);
+      ASSERT_NE(both, nullptr);
+      ASSERT_NE(only_a, nullptr);
+      EXPECT_EQ(members(both), members_where([&](unsigned char c) {
+                  return charset_contains(c, a) || charset_contains(c, b);
+                }));
+      EXPECT_EQ(members(only_a), members_where([&](unsigned char c) {
+                  return charset_contains(c, a) && !charset_contains(c, b);
+                }));
+      charset_free(both);
+      charset_free(only_a);
+      charset_free(a);
+      charset_free(b);
+    }
+  }
+}
+
+TEST(CharSetTest, AugmentAndDiminishChangeContentsButKeepTheRecord) {
+  CharSet* set = parse("ab");
+  CharSet* more = parse("_0");
+  CharSet* less = parse("b5");
+  CharSet* const identity = set;
+  ErrorMessage message;
+  error_set(message, "stale\n");
+  charset_augment(set, more, message);
+  EXPECT_FALSE(error_is_set(message));
+  EXPECT_EQ(set, identity);
+  EXPECT_EQ(members(set), members_where([](unsigned char c) {
+              return c == 'a' || c == 'b' || (c >= '0' && c <= '9');
+            }));
+  charset_diminish(set, less, message);
+  EXPECT_FALSE(error_is_set(message));
+  EXPECT_EQ(set, identity);
+  EXPECT_EQ(members(set), members_where([](unsigned char c) {
+              return c == 'a' || (c >= '0' && c <= '9' && c != '5');
+            }));
+  // The second arguments are untouched.
+  EXPECT_EQ(members(more), members_where([](unsigned char c) { return c >= '0' && c <= '9'; }));
+  EXPECT_EQ(list_text(less->included), "b5");
+  charset_free(set);
+  charset_free(more);
+  charset_free(less);
+}
+
+TEST(CharSetTest, SwapExchangesAllThreeFields) {
+  CharSet* a = make_set("ab", "c", CLASS_UPPER);
+  CharSet* b = make_set(nullptr, "xy", CLASS_DIGIT | CLASS_NUL);
+  char* a_included = a->included;
+  char* a_excluded = a->excluded;
+  char* b_excluded = b->excluded;
+  charset_swap(a, b);
+  EXPECT_EQ(a->included, nullptr);
+  EXPECT_EQ(a->excluded, b_excluded);
+  EXPECT_EQ(a->classes, CLASS_DIGIT | CLASS_NUL);
+  EXPECT_EQ(b->included, a_included);
+  EXPECT_EQ(b->excluded, a_excluded);
+  EXPECT_EQ(b->classes, CLASS_UPPER);
+  charset_free(a);
+  charset_free(b);
+}
+
+TEST(CharSetTest, FailedParseLeavesNothing) {
+  // Long enough for the character buffer to need a second block.
+  const std::string text = std::string(150, 'p') + "_A_x41";
+  const std::string included = std::string(150, 'p') + "A";
+  long failures = run_with_each_allocation_failing([&] {
+    ErrorMessage message;
+    CharSet* set = charset_parse(text.c_str(), message);
+    if (set == nullptr) {
+      EXPECT_STREQ(message.text, kOutOfMemory);
+      return;
+    }
+    EXPECT_FALSE(error_is_set(message));
+    EXPECT_STREQ(set->included, included.c_str());
+    EXPECT_EQ(set->classes, CLASS_UPPER);
+    charset_free(set);
+  });
+  // Record, three for the buffer, two for its second block, the list.
+  EXPECT_EQ(failures, 7);
+}
+
+TEST(CharSetTest, FailedUnionOrDifferenceLeavesInputsUnchanged) {
+  CharSet* a = make_set("ab", "5", CLASS_DIGIT | CLASS_UPPER);
+  CharSet* b = make_set("Kc", "z", CLASS_LOWER);
+  const std::string a_members = members(a);
+  const std::string b_members = members(b);
+  char* const a_included = a->included;
+  char* const a_excluded = a->excluded;
+
+  using Combine = CharSet* (*)(const CharSet*, const CharSet*, ErrorMessage&);
+  for (Combine combine : {Combine{charset_union}, Combine{charset_difference}}) {
+    long failures = run_with_each_allocation_failing([&] {
+      ErrorMessage message;
+      CharSet* result = combine(a, b, message);
+      if (result == nullptr) {
+        EXPECT_STREQ(message.text, kOutOfMemory);
+      } else {
+        EXPECT_FALSE(error_is_set(message));
+        charset_free(result);
+      }
+      EXPECT_TRUE(has_members(a, a_members));
+      EXPECT_TRUE(has_members(b, b_members));
+    });
+    // The record, three for each buffer, the two lists.
+    EXPECT_EQ(failures, 9);
+  }
+  EXPECT_EQ(a->included, a_included);
+  EXPECT_EQ(a->excluded, a_excluded);
+  EXPECT_STREQ(a->included, "ab");
+  EXPECT_STREQ(b->included, "Kc");
+  EXPECT_STREQ(b->excluded, "z");
+  charset_free(a);
+  charset_free(b);
+}
+
+TEST(CharSetTest, FailedAugmentOrDiminishLeavesTheSetUnchanged) {
+  CharSet* b = make_set("Kc", "z", CLASS_LOWER);
+  using Modify = void (*)(CharSet*, const CharSet*, ErrorMessage&);
+  for (Modify modify : {Modify{charset_augment}, Modify{charset_diminish}}) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      CharSet* target = make_set("ab", "5", CLASS_DIGIT | CLASS_UPPER);
+      const std::string before = members(target);
+      char* const included = target->included;
+      long live = testing::live_allocations();
+      ErrorMessage message;
+      testing::fail_allocation_at(n);
+      modify(target, b, message);
+      bool failed = testing::allocation_failure_hit();
+      testing::fail_allocation_at(0);
+      EXPECT_EQ(testing::live_allocations(), live);
+      if (failed) {
+        EXPECT_STREQ(message.text, kOutOfMemory);
+        EXPECT_EQ(target->included, included);
+        EXPECT_EQ(members(target), before);
+      } else {
+        EXPECT_FALSE(error_is_set(message));
+        EXPECT_NE(members(target), before);
+      }
+      charset_free(target);
+      if (!failed) break;
+    }
+  }
+  charset_free(b);
+}
+
+}  // namespace
+}  // namespace kox

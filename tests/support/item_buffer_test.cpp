@@ -1,0 +1,276 @@
+#include "support/item_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/memory.h"
+#include "testing/alloc_hook.h"
+
+namespace kox {
+namespace {
+
+using testing::allocation_failure_hit;
+using testing::fail_allocation_at;
+using testing::live_allocations;
+using testing::run_with_each_allocation_failing;
+
+constexpr const char* kOutOfMemory = "Out of memory.\n";
+
+// A message that no operation writes, to see whether one was touched.
+ErrorMessage sentinel_message() {
+  ErrorMessage message;
+  error_set(message, "untouched\n");
+  return message;
+}
+
+ItemBuffer* make_buffer(std::size_t item_size) {
+  ErrorMessage message = sentinel_message();
+  ItemBuffer* buffer = buffer_create(item_size, message);
+  EXPECT_NE(buffer, nullptr);
+  EXPECT_FALSE(error_is_set(message));
+  return buffer;
+}
+
+// Appends the characters 'a', 'b', ... cycling through the alphabet,
+// starting at the alphabet position `from`.
+void append_letters(ItemBuffer* buffer, std::size_t count, std::size_t from = 0) {
+  ErrorMessage message;
+  for (std::size_t i = 0; i < count; ++i) {
+    char c = static_cast<char>('a' + (from + i) % 26);
+    buffer_append(buffer, &c, message);
+    ASSERT_FALSE(error_is_set(message));
+  }
+}
+
+std::string letters(std::size_t count, std::size_t from = 0) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('a' + (from + i) % 26);
+  return text;
+}
+
+std::string array_text(ItemBuffer* buffer) {
+  ErrorMessage message;
+  auto* array = static_cast<char*>(buffer_to_array(buffer, message));
+  if (array == nullptr) return "<none>";
+  std::string text(array, buffer_count(buffer));
+  release_bytes(array);
+  return text;
+}
+
+std::string read_all(ItemBuffer* buffer) {
+  std::string text;
+  while (const void* item = buffer_next(buffer)) text += *static_cast<const char*>(item);
+  return text;
+}
+
+TEST(ItemBufferTest, FirstBlockCapacityAndDoubling) {
+  struct Case {
+    std::size_t item_size;
+    std::size_t first_capacity;
+  };
+  const Case cases[] = {{1, 124}, {4, 31}, {6, 20}, {31, 4}, {32, 4}, {41, 4}, {62, 4}, {200, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item_size);
+    ItemBuffer* buffer = make_buffer(c.item_size);
+    ASSERT_NE(buffer, nullptr);
+    ItemBlock* first = buffer->first_block;
+    EXPECT_EQ(first->capacity, c.first_capacity);
+    unsigned char* first_items = first->items;
+
+    std::string item(c.item_size, 'x');
+    ErrorMessage message;
+    for (std::size_t i = 0; i <= c.first_capacity; ++i) {
+      item[0] = static_cast<char>(i);
+      buffer_append(buffer, item.data(), message);
+    }
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(buffer->fill_block, first->next);
+    EXPECT_EQ(first->next->capacity, 2 * c.first_capacity);
+    EXPECT_EQ(first->next->base, c.first_capacity);
+    EXPECT_EQ(first->next->count, 1u);
+    EXPECT_EQ(buffer_count(buffer), c.first_capacity + 1);
+    // Stored items never move.
+    EXPECT_EQ(first->items, first_items);
+    EXPECT_EQ(first_items[(c.first_capacity - 1) * c.item_size],
+              static_cast<unsigned char>(c.first_capacity - 1));
+    buffer_destroy(buffer);
+  }
+}
+
+TEST(ItemBufferTest, CharactersAcrossThreeBlocksComeBackInOrder) {
+  ItemBuffer* buffer = make_buffer(1);
+  append_letters(buffer, 125);
+  EXPECT_EQ(buffer->first_block->next->capacity, 248u);
+  EXPECT_EQ(array_text(buffer), letters(125));
+
+  append_letters(buffer, 248, 125);  // 373 items: one into a third block
+  ItemBlock* third = buffer->first_block->next->next;
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->capacity, 496u);
+  EXPECT_EQ(third->base, 372u);
+  EXPECT_EQ(buffer_count(buffer), 373u);
+  EXPECT_EQ(array_text(buffer), letters(373));
+  // Converting leaves the buffer as it was.
+  EXPECT_EQ(array_text(buffer), letters(373));
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, SixByteRecordsKeepTheirBytes) {
+  struct Record {
+    short a;
+    short b;
+    unsigned char c;
+    char d;
+  };
+  static_assert(sizeof(Record) == 6);
+  ItemBuffer* buffer = make_buffer(sizeof(Record));
+  ErrorMessage message;
+  for (short i = 0; i < 21; ++i) {
+    Record r{i, static_cast<short>(-i), static_cast<unsigned char>(200 + i), 'r'};
+    buffer_append(buffer, &r, message);
+  }
+  EXPECT_EQ(buffer->first_block->next->capacity, 40u);
+  auto* array = static_cast<Record*>(buffer_to_array(buffer, message));
+  ASSERT_NE(array, nullptr);
+  for (short i = 0; i < 21; ++i) {
+    EXPECT_EQ(array[i].a, i);
+    EXPECT_EQ(array[i].b, -i);
+    EXPECT_EQ(array[i].c, 200 + i);
+    EXPECT_EQ(array[i].d, 'r');
+  }
+  release_bytes(array);
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, EmptyBufferHasNothingAndLeavesMessageAlone) {
+  ItemBuffer* fresh = make_buffer(1);
+  ItemBuffer* cleared = make_buffer(1);
+  append_letters(cleared, 130);
+  buffer_clear(cleared);
+  for (ItemBuffer* buffer : {fresh, cleared}) {
+    EXPECT_EQ(buffer_count(buffer), 0u);
+    ErrorMessage message = sentinel_message();
+    EXPECT_EQ(buffer_to_array(buffer, message), nullptr);
+    EXPECT_STREQ(message.text, "untouched\n");
+  }
+  EXPECT_EQ(buffer_next(fresh), nullptr);
+  buffer_destroy(fresh);
+  buffer_destroy(cleared);
+}
+
+TEST(ItemBufferTest, ClearedBufferReusesItsBlocksWithoutAllocating) {
+  ItemBuffer* buffer = make_buffer(1);
+  append_letters(buffer, 130);
+  ItemBlock* second = buffer->first_block->next;
+  buffer_clear(buffer);
+
+  long before = live_allocations();
+  fail_allocation_at(1);  // any allocation now would fail the append
+  append_letters(buffer, 130, 3);
+  bool allocated = allocation_failure_hit();
+  fail_allocation_at(0);
+  EXPECT_FALSE(allocated);
+  EXPECT_EQ(live_allocations(), before);
+  EXPECT_EQ(buffer->fill_block, second);
+  EXPECT_EQ(second->base, 124u);
+  EXPECT_EQ(array_text(buffer), letters(130, 3));
+
+  // Fewer items than the first block holds: only the new ones come back,
+  // and the spare second block is not looked at.
+  buffer_clear(buffer);
+  append_letters(buffer, 10, 7);
+  EXPECT_EQ(buffer_count(buffer), 10u);
+  EXPECT_EQ(array_text(buffer), letters(10, 7));
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, NextReadsAcrossBlocksFromTheBuffersOwnStorage) {
+  ItemBuffer* buffer = make_buffer(1);
+  append_letters(buffer, 130);
+  const void* first = buffer_next(buffer);
+  EXPECT_EQ(first, buffer->first_block->items);
+  EXPECT_EQ(read_all(buffer), letters(130).substr(1));
+  EXPECT_EQ(buffer_next(buffer), nullptr);
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, NextResumesWhenItemsArriveInAPartlyFilledBlock) {
+  ItemBuffer* buffer = make_buffer(1);
+  append_letters(buffer, 2);
+  EXPECT_EQ(read_all(buffer), "ab");
+  append_letters(buffer, 1, 2);
+  EXPECT_EQ(read_all(buffer), "c");
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, NextStaysAtEndAfterReadingAnExactlyFullBlock) {
+  ItemBuffer* buffer = make_buffer(1);
+  append_letters(buffer, 124);
+  EXPECT_EQ(read_all(buffer), letters(124));
+  append_letters(buffer, 5, 124);
+  EXPECT_EQ(buffer_next(buffer), nullptr);
+  EXPECT_EQ(buffer_count(buffer), 129u);
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, FailedAppendLeavesBufferUnchangedAndUsable) {
+  ItemBuffer* buffer = make_buffer(1);
+  append_letters(buffer, 124);
+  long before = live_allocations();
+  for (long failing = 1; failing <= 2; ++failing) {  // block record, then its storage
+    SCOPED_TRACE(failing);
+    ErrorMessage message;
+    char c = '!';
+    fail_allocation_at(failing);
+    buffer_append(buffer, &c, message);
+    bool hit = allocation_failure_hit();
+    fail_allocation_at(0);
+    EXPECT_TRUE(hit);
+    EXPECT_STREQ(message.text, kOutOfMemory);
+    EXPECT_EQ(live_allocations(), before);
+    EXPECT_EQ(buffer->first_block->next, nullptr);
+    EXPECT_EQ(buffer_count(buffer), 124u);
+    EXPECT_EQ(array_text(buffer), letters(124));
+  }
+  append_letters(buffer, 1, 124);
+  EXPECT_EQ(array_text(buffer), letters(125));
+  buffer_destroy(buffer);
+}
+
+TEST(ItemBufferTest, EveryAllocationFailureIsReportedAndLeavesNothing) {
+  long failures = run_with_each_allocation_failing([] {
+    ErrorMessage message;
+    ItemBuffer* buffer = buffer_create(1, message);
+    if (buffer == nullptr) {
+      EXPECT_STREQ(message.text, kOutOfMemory);
+      return;
+    }
+    std::size_t stored = 0;
+    for (int i = 0; i < 400; ++i) {
+      char c = static_cast<char>('a' + i % 26);
+      buffer_append(buffer, &c, message);
+      if (error_is_set(message)) {
+        EXPECT_STREQ(message.text, kOutOfMemory);
+      } else {
+        ++stored;
+      }
+      EXPECT_EQ(buffer_count(buffer), stored);
+    }
+    void* array = buffer_to_array(buffer, message);
+    if (array == nullptr) {
+      EXPECT_STREQ(message.text, kOutOfMemory);
+    } else {
+      EXPECT_FALSE(error_is_set(message));
+      release_bytes(array);
+    }
+    buffer_destroy(buffer);
+  });
+  // Three for the buffer, two for each of the blocks of 248 and 496, one
+  // for the array.
+  EXPECT_EQ(failures, 8);
+}
+
+}  // namespace
+}  // namespace kox
