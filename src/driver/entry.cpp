@@ -48,10 +48,12 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
   std::memcpy(state.init_copy, init, size);
   char* p = state.init_copy;
   for (;;) {
-    while (*p != 0 && is_word_delimiter(*p)) ++p;
+    while (*p != 0 && is_word_delimiter(*p))
+      ++p;
     if (*p == 0) break;
     char* word = p;
-    while (*p != 0 && !is_word_delimiter(*p)) ++p;
+    while (*p != 0 && !is_word_delimiter(*p))
+      ++p;
     bool more = *p != 0;
     *p = 0;
     parse_option(word, state.settings, state.help, state.version, message);
@@ -123,7 +125,7 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
   if (&report != &out) out.flush();
   if (error_is_set(message)) {
     report.write("kox error:\n");
-    report.write(message.text, strnlen(message.text, kErrorMessageSize));
+    report.write(message.text);
   }
   if (version != 0) report.write("kox 1.50\n");
   if (help != 0) report.write(kHelpText);

@@ -16,7 +16,9 @@ using testing::run_with_each_allocation_failing;
 
 constexpr const char* kOutOfMemory = "Out of memory.\n";
 
-std::string list_text(const char* list) { return list == nullptr ? "<none>" : list; }
+std::string list_text(const char* list) {
+  return list == nullptr ? "<none>" : list;
+}
 
 char* copy_list(const char* list) {
   if (list == nullptr) return nullptr;
@@ -113,7 +115,7 @@ TEST(CharSetTest, ParsesPlainCharactersAndEscapes) {
 }
 
 TEST(CharSetTest, BadSyntaxQuotesTheWholeString) {
-  const char* bad[] = {"_",   "ab_",  "_z",  "_S",   "_B",   "_X41", "_x",
+  const char* bad[] = {"_",   "ab_",  "_z",   "_S",   "_B",    "_X41", "_x",
                        "_x4", "_xg1", "_x4g", "a_x4", "_x_41", "_ _s", "ok_xy0"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
@@ -125,7 +127,8 @@ TEST(CharSetTest, BadSyntaxQuotesTheWholeString) {
 
 TEST(CharSetTest, BadSyntaxMessageShowsAtMost141Characters) {
   std::string text = std::string(200, 'k') + "_";
-  for (int i = 0; i < 200; ++i) text[i] = static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 200; ++i)
+    text[i] = static_cast<char>('a' + i % 26);
   ErrorMessage message;
   EXPECT_EQ(charset_parse(text.c_str(), message), nullptr);
   EXPECT_EQ(std::string(message.text), "Bad charset syntax: " + text.substr(0, 141) + "\n");
@@ -135,9 +138,8 @@ TEST(CharSetTest, ClassesTakeNoBytesAbove127) {
   CharSet* classes = parse("_A_a_0");
   EXPECT_EQ(members(classes), members_where(is_alnum));
   CharSet* listed = parse("\x80\xc1\xff");
-  EXPECT_EQ(members(listed), members_where([](unsigned char c) {
-              return c == 0x80 || c == 0xc1 || c == 0xff;
-            }));
+  EXPECT_EQ(members(listed),
+            members_where([](unsigned char c) { return c == 0x80 || c == 0xc1 || c == 0xff; }));
   CharSet* empty = parse("");
   EXPECT_EQ(members(empty), std::string(256, '0'));
   CharSet* nul = parse("_x00");
@@ -155,10 +157,11 @@ TEST(CharSetTest, IncludedOverridesExcludedWhichOverridesClasses) {
     bool member;
   };
   const Case cases[] = {
-      {'a', true}, {'b', true}, {'c', false}, {'d', true}, {'9', false},
+      {'a', true}, {'b', true},  {'c', false}, {'d', true}, {'9', false},
       {'0', true}, {'Q', false}, {'A', false}, {0, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(charset_contains(c.c, set), c.member) << c.c;
+  for (const Case& c : cases)
+    EXPECT_EQ(charset_contains(c.c, set), c.member) << c.c;
   charset_free(set);
   // The character 0 ends a list, so only the class can make it a member.
   CharSet* nul = make_set("a", "", CLASS_NUL);
@@ -238,7 +241,10 @@ TEST(CharSetTest, UnionAndDifferenceAgreeWithMembershipForEveryByte) {
       {"Z", "ab5", CLASS_LOWER | CLASS_DIGIT | CLASS_NUL},
       {"5x", "QZ", CLASS_UPPER},
       {nullptr, "x", CLASS_LOWER},
-      {"\x01 ", "\xe9" "a", CLASS_UPPER | CLASS_LOWER | CLASS_DIGIT | CLASS_NUL},
+      {"\x01 ",
+       "\xe9"
+       "a",
+       CLASS_UPPER | CLASS_LOWER | CLASS_DIGIT | CLASS_NUL},
   };
   for (const Fields& fa : sets) {
     for (const Fields& fb : sets) {

@@ -88,6 +88,13 @@ RunResult run_in_process(const std::vector<std::string>& args, const EnvMap& env
 
 RunResult run_executable(const std::vector<std::string>& args, const EnvMap& env,
                          const std::string& input) {
+  std::vector<std::string> argv{KOX_EXECUTABLE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, env, input);
+}
+
+RunResult run_program(const std::vector<std::string>& args, const EnvMap& env,
+                      const std::string& input) {
   RunResult result;
   std::string in_path = temporary_file(input);
   std::string out_path = temporary_file("");
@@ -102,9 +109,10 @@ RunResult run_executable(const std::vector<std::string>& args, const EnvMap& env
   std::vector<char*> envp;
   for (auto& entry : env_strings) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  auto argv = argument_vector(args, KOX_EXECUTABLE);
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  auto argv = argument_vector(rest, args[0].c_str());
   pid_t pid;
-  if (posix_spawn(&pid, KOX_EXECUTABLE, &actions, nullptr, const_cast<char* const*>(argv.data()),
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()),
                   envp.data()) == 0) {
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);

@@ -27,5 +27,8 @@ RunResult run_in_process(const std::vector<std::string>& args, const EnvMap& env
 // Runs the built executable with exactly the given environment.
 RunResult run_executable(const std::vector<std::string>& args, const EnvMap& env,
                          const std::string& input);
+// Runs `argv[0]` (a path) with the given arguments and environment.
+RunResult run_program(const std::vector<std::string>& argv, const EnvMap& env,
+                      const std::string& input);
 
 }  // namespace kox::testing

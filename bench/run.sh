@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Measures kox's throughput and peak memory on the shared benchmark corpus.
+#   bench/run.sh [BUILD_DIR] [SIZE_MB]
+# Prints, per run: options, seconds, MB/s, peak resident KB.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+size=${2:-50}
+make_corpus=${KOX_CORPUS_SCRIPT:-$here/../../shared/bench/make-corpus.sh}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$make_corpus" "$size" > "$work/plain.txt"
+"$make_corpus" --mail "$size" > "$work/mail.txt"
+
+run() {
+  local corpus=$1; shift
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$work/rss" "$build/kox" "$@" < "$work/$corpus" > "$work/out"
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v mb="$size" -v rss="$(cat "$work/rss")" -v opts="$corpus $*" \
+    'BEGIN { t = e - s; printf "%-28s %6.2f s %7.1f MB/s %8d KB\n", opts, t, mb / t, rss }'
+}
+
+run plain.txt
+run plain.txt w60 j
+run plain.txt w60 f g
+run mail.txt q i e
+run mail.txt w60 r
