@@ -29,14 +29,18 @@ bool candidate_next(long width, Candidate& c) {
   return c.length <= width;
 }
 
-bool is_final(const Candidate& c) { return c.last_word->next == nullptr; }
+bool is_final(const Candidate& c) {
+  return c.last_word->next == nullptr;
+}
 
 void take(Word* word, const Candidate& c, std::int64_t value) {
   word->rating = value;
   word->break_at = c.last_word->next;
 }
 
-std::int64_t square(long x) { return static_cast<std::int64_t>(x) * x; }
+std::int64_t square(long x) {
+  return static_cast<std::int64_t>(x) * x;
+}
 
 // Spaces the widest gap of a justified line must receive; a line of one
 // word has no gap to stretch, so it needs the whole width.

@@ -13,7 +13,9 @@ namespace {
 // whole message fits the message buffer.
 constexpr long kReportedWordMax = 146;
 
-bool is_terminator(unsigned char c) { return c == '.' || c == '?' || c == '!' || c == ':'; }
+bool is_terminator(unsigned char c) {
+  return c == '.' || c == '?' || c == '!' || c == ':';
+}
 
 Word* new_word(const char* text, long len, unsigned char flags) {
   Word* word = new (std::nothrow) Word;

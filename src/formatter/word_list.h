@@ -15,12 +15,12 @@ inline constexpr unsigned char WORD_EXTRA_SPACE = 1;
 inline constexpr unsigned char WORD_ENDS_SENTENCE = 2;
 
 struct Word {
-  const char* text;    // inside an input line; neither copied nor terminated
-  Word* prev;          // the list head for the first word
-  Word* next;          // null for the last word
-  Word* break_at;      // first word of the following output line, set by line breaking
-  std::int64_t rating; // line breaking's working value for this word to the end
-  long len;            // at least 1
+  const char* text;     // inside an input line; neither copied nor terminated
+  Word* prev;           // the list head for the first word
+  Word* next;           // null for the last word
+  Word* break_at;       // first word of the following output line, set by line breaking
+  std::int64_t rating;  // line breaking's working value for this word to the end
+  long len;             // at least 1
   unsigned char flags;
 };
 

@@ -24,6 +24,9 @@ struct Case {
   int expected_status = 0;
 };
 
+// Names a case in test output instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 Case load_case(const std::filesystem::path& folder) {
   Case c;
   c.name = folder.filename().string();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,17 @@ struct Paragraph {
   Word* tail = &head;
   ErrorMessage message;
 
-  Paragraph(std::vector<std::string> text, long prefix = 0, long suffix = 0)
+  Paragraph(std::vector<std::string> text, long prefix = 0, long suffix = 0, bool now = true)
       : storage(std::move(text)), suffix_starts(storage.size(), nullptr) {
     for (auto& line : storage) lines.push_back(line.data());
-    build_word_list(lines.data(), lines.data() + lines.size(), prefix, suffix,
-                    suffix_starts.data(), &head, tail, message);
+    if (now) build(prefix, suffix);
   }
   ~Paragraph() { free_word_list(&head, tail); }
+
+  void build(long prefix = 0, long suffix = 0) {
+    build_word_list(lines.data(), lines.data() + lines.size(), prefix, suffix, suffix_starts.data(),
+                    &head, tail, message);
+  }
 
   // Words in order, also checking that the backward links and `tail`
   // agree with the forward ones.
@@ -117,15 +122,26 @@ TEST(WordListBuild, NamesTheFirstLineTooShortAndKeepsEarlierWords) {
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"ef", "e"}));
 }
 
+// Ends the part of an allocation-failure attempt that runs the code under
+// test: tells whether the failure was hit and, when it was not, disarms it
+// so that the checks that follow may allocate.
+bool failure_was_hit() {
+  if (testing::allocation_failure_hit()) return true;
+  testing::fail_allocation_at(0);
+  return false;
+}
+
 TEST(WordListBuild, OutOfMemoryLeavesAWellLinkedList) {
-  long failures = testing::run_with_each_allocation_failing([] {
-    Paragraph p({"one two", "three four five"});
-    if (testing::allocation_failure_hit()) {
+  Paragraph p({"one two", "three four five"}, 0, 0, false);
+  long failures = testing::run_with_each_allocation_failing([&p] {
+    p.build();
+    if (failure_was_hit()) {
       EXPECT_STREQ(p.message.text, "Out of memory.\n");
-      p.pieces();  // checks the links
     } else {
-      EXPECT_EQ(p.texts().size(), 5u);
+      EXPECT_FALSE(error_is_set(p.message));
     }
+    p.pieces();  // checks the links
+    free_word_list(&p.head, p.tail);
   });
   EXPECT_EQ(failures, 5);
 }
@@ -167,7 +183,11 @@ TEST(WordListSentences, JoinsOrMarks) {
       {"one space joins", {"ends. Next"}, 0, false, {{"ends. Next", 0}}},
       {"two spaces mark", {"ends.  Next"}, 0, false, {{"ends.", E}, {"Next", X}}},
       {"line end marks", {"ends.", "Next"}, 0, false, {{"ends.", E}, {"Next", X}}},
-      {"line end before a suffix marks", {"ends.|", "Next|"}, 1, false, {{"ends.", E}, {"Next", X}}},
+      {"line end before a suffix marks",
+       {"ends.|", "Next|"},
+       1,
+       false,
+       {{"ends.", E}, {"Next", X}}},
       {"lower case left alone", {"ends. next"}, 0, false, {{"ends.", E}, {"next", 0}}},
       {"cap joins any word", {"ends. next"}, 0, true, {{"ends. next", 0}}},
       {"cap marks any word", {"ends.  next"}, 0, true, {{"ends.", E}, {"next", X}}},
@@ -241,17 +261,21 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
 }
 
 TEST(WordListLongWords, OutOfMemoryLeavesAWellLinkedList) {
-  long failures = testing::run_with_each_allocation_failing([] {
-    Paragraph p({"ab " + std::string(25, 'c') + " d"});
-    if (testing::allocation_failure_hit()) return;
-    handle_long_words(&p.head, p.tail, 10, false, p.message);
-    if (testing::allocation_failure_hit()) {
+  Paragraph p({"ab " + std::string(25, 'c') + " d"}, 0, 0, false);
+  long failures = testing::run_with_each_allocation_failing([&p] {
+    p.build();
+    if (!error_is_set(p.message)) handle_long_words(&p.head, p.tail, 10, false, p.message);
+    if (failure_was_hit()) {
       EXPECT_STREQ(p.message.text, "Out of memory.\n");
     } else {
       EXPECT_FALSE(error_is_set(p.message));
+      EXPECT_EQ(p.texts(),
+                (std::vector<std::string>{"ab", "cccccccccc", "cccccccccc", "ccccc", "d"}));
     }
     p.pieces();  // checks the links
+    free_word_list(&p.head, p.tail);
   });
+  // Three words, then two pieces cut off the long one.
   EXPECT_EQ(failures, 3 + 2);
 }
 
