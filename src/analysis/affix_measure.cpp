@@ -23,16 +23,14 @@ long measure_prefix(char* const* first, char* const* end, const CharSet* body_ch
   if (body) {
     candidate = length;
   } else {
-    while (candidate < length && !charset_contains(ref[candidate], body_chars))
-      ++candidate;
+    while (candidate < length && !charset_contains(ref[candidate], body_chars)) ++candidate;
   }
   for (char* const* line = first + 1; line != end && candidate > start; ++line) {
     const Byte* other = bytes_of(*line);
     long i = start;
     // ref[i] is never 0 below the candidate, so a shorter line stops at
     // its terminator.
-    while (i < candidate && ref[i] == other[i])
-      ++i;
+    while (i < candidate && ref[i] == other[i]) ++i;
     candidate = i;
   }
   if (body) {
@@ -58,8 +56,7 @@ long measure_suffix_start(char* const* first, char* const* end, const CharSet* b
   if (body) {
     if (prefix < limit) candidate = prefix;
   } else {
-    while (candidate > prefix && !charset_contains(ref[candidate - 1], body_chars))
-      --candidate;
+    while (candidate > prefix && !charset_contains(ref[candidate - 1], body_chars)) --candidate;
   }
   // Once the candidate reaches the limit no line can shorten it further,
   // which also spares measuring the length of every other line.
@@ -75,8 +72,7 @@ long measure_suffix_start(char* const* first, char* const* end, const CharSet* b
   }
   if (body) {
     long pos = candidate;
-    while (pos < limit && (ref[pos] == ' ' || charset_contains(ref[pos], body_chars)))
-      ++pos;
+    while (pos < limit && (ref[pos] == ' ' || charset_contains(ref[pos], body_chars))) ++pos;
     if (pos > candidate && ref[pos - 1] == ' ') --pos;
     candidate = pos;
   } else {

@@ -20,8 +20,7 @@ bool length_at_most(const char* s, long limit) {
 
 long bounded_length(const char* s, long limit) {
   long i = 0;
-  while (i <= limit && s[i] != 0)
-    ++i;
+  while (i <= limit && s[i] != 0) ++i;
   return i;
 }
 
@@ -41,8 +40,7 @@ bool is_bodiless(const char* line, long prefix, long suffix, long repeat,
   char c = body[0];
   if (c != ' ' && repeat == 0) return false;
   long run = 0;
-  while (body[run] == c)
-    ++run;
+  while (body[run] == c) ++run;
   // The run reaches the suffix exactly when fewer than `suffix` + 1 bytes
   // follow it.
   long after = bounded_length(body + run, suffix);

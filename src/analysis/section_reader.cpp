@@ -23,8 +23,7 @@ struct ReaderStorage {
 
 void release_all(ReaderStorage& storage) {
   if (storage.lines != nullptr) {
-    while (void* item = buffer_next(storage.lines))
-      release_bytes(*static_cast<char**>(item));
+    while (void* item = buffer_next(storage.lines)) release_bytes(*static_cast<char**>(item));
     buffer_destroy(storage.lines);
   }
   if (storage.chars != nullptr) buffer_destroy(storage.chars);
@@ -67,15 +66,12 @@ bool quote_step(ReaderStorage& storage, PreviousLine& previous, bool first_line,
   auto byte = [line](long i) { return static_cast<unsigned char>(line[i]); };
 
   long run_end = 0;
-  while (byte(run_end) != 0 && charset_contains(byte(run_end), quote_chars))
-    ++run_end;
+  while (byte(run_end) != 0 && charset_contains(byte(run_end), quote_chars)) ++run_end;
   long rest = run_end;
-  while (byte(rest) != 0 && quote_or_space(byte(rest), quote_chars))
-    ++rest;
+  while (byte(rest) != 0 && quote_or_space(byte(rest), quote_chars)) ++rest;
   bool vacant = byte(rest) == 0;
   long prefix_end = run_end;
-  while (prefix_end > 0 && line[prefix_end - 1] == ' ')
-    --prefix_end;
+  while (prefix_end > 0 && line[prefix_end - 1] == ' ') --prefix_end;
 
   if (!first_line) {
     long shared = 0;

@@ -1,7 +1,174 @@
 #include "driver/input_loop.h"
 
+#include <cstring>
+
+#include "analysis/line_info.h"
+#include "analysis/paragraph_affixes.h"
+#include "analysis/paragraphs.h"
+#include "analysis/section_reader.h"
+#include "formatter/output_lines.h"
+#include "support/line_array.h"
+#include "support/memory.h"
+
 namespace kox {
 
-void process_input(Settings&, InStream&, OutStream&, ErrorMessage&) {}
+namespace {
+
+// The arrays of the section in hand, released on every way out.
+struct Section {
+  char** lines = nullptr;
+  LineInfo* infos = nullptr;
+  ~Section() {
+    if (lines != nullptr) free_line_array(lines);
+    release_bytes(infos);
+  }
+};
+
+struct OutputLines {
+  char** lines = nullptr;
+  ~OutputLines() {
+    if (lines != nullptr) free_line_array(lines);
+  }
+};
+
+// Copies a protected line, whose first byte `c` was already read, up to
+// and including its newline.
+void copy_protected_line(int c, InStream& in, OutStream& out) {
+  while (c != kEndOfInput) {
+    out.put(static_cast<char>(c));
+    if (c == '\n') return;
+    c = in.get();
+  }
+}
+
+// A bodiless line is written as it stands without its trailing spaces, or
+// drawn out to the width with its repeated byte between prefix and suffix.
+void write_bodiless_line(char* line, const LineInfo& info, const Settings& s, OutStream& out,
+                         ErrorMessage& message) {
+  long length = static_cast<long>(std::strlen(line));
+  // Two identical lines can measure a prefix that reaches into their
+  // suffix; only the bytes after the prefix can be written as suffix.
+  long room = length - info.prefix_len;
+  long suffix_len = info.suffix_len < room ? info.suffix_len : (room > 0 ? room : 0);
+  if (s.repeat == 0 || (info.repeat_char == ' ' && suffix_len == 0)) {
+    while (length > 0 && line[length - 1] == ' ') --length;
+    line[length] = 0;
+    out.write(line, static_cast<std::size_t>(length));
+    out.put('\n');
+    return;
+  }
+  long fill = s.width - info.prefix_len - suffix_len;
+  if (fill < 0) {
+    error_impossibility(message, 5);
+    return;
+  }
+  out.write(line, static_cast<std::size_t>(info.prefix_len));
+  for (long i = 0; i < fill; ++i) out.put(static_cast<char>(info.repeat_char));
+  out.write(line + length - suffix_len, static_cast<std::size_t>(suffix_len));
+  out.put('\n');
+}
+
+// Chooses a paragraph's affixes, checks them against the width, and
+// writes the reformatted lines.
+void write_paragraph(char** first, char** end, const LineInfo* info, Settings& s,
+                     long saved_prefix, long saved_suffix, OutStream& out,
+                     ErrorMessage& message) {
+  s.prefix = saved_prefix;
+  s.suffix = saved_suffix;
+  long first_prefix_len = 0;
+  long first_suffix_len = 0;
+  choose_affixes(first, end, info, s.body_chars, s.quote_chars, s.hang, s.body != 0,
+                 s.quote != 0, &first_prefix_len, &first_suffix_len, &s.prefix, &s.suffix);
+  if (s.width <= s.prefix + s.suffix) {
+    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", s.width, s.prefix,
+              s.suffix);
+    return;
+  }
+  OutputLines output;
+  output.lines = format_paragraph(first, end, first_prefix_len, first_suffix_len, s.hang,
+                                  s.prefix, s.suffix, s.width, s.cap != 0, s.fit != 0,
+                                  s.guess != 0, s.just != 0, s.last != 0, s.Report != 0,
+                                  s.touch != 0, message);
+  if (output.lines == nullptr) return;
+  for (char** line = output.lines; *line != nullptr; ++line) {
+    out.write(*line);
+    out.put('\n');
+  }
+}
+
+// Writes a delimited section: bodiless lines directly, paragraphs
+// reformatted.
+void write_section(char** lines, char** end, LineInfo* infos, Settings& s, long saved_prefix,
+                   long saved_suffix, OutStream& out, ErrorMessage& message) {
+  const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
+  for (char** line = lines; line != end;) {
+    LineInfo& info = infos[line - lines];
+    if (info.flags & LINE_BODILESS) {
+      bool hidden = (info.flags & LINE_INVISIBLE) != 0;
+      bool dropped = s.expel != 0 && (info.flags & LINE_SUPERFLUOUS) != 0;
+      if (!hidden && !dropped) {
+        write_bodiless_line(*line, info, s, out, message);
+        if (error_is_set(message)) return;
+      }
+      ++line;
+      continue;
+    }
+    char** paragraph_stop = line + 1;
+    while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
+      ++paragraph_stop;
+    }
+    write_paragraph(line, paragraph_stop, &info, s, saved_prefix, saved_suffix, out, message);
+    if (error_is_set(message)) return;
+    line = paragraph_stop;
+  }
+}
+
+}  // namespace
+
+void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
+  const long saved_prefix = s.prefix;
+  const long saved_suffix = s.suffix;
+  bool started = false;  // a protected line or a section with lines was met
+  bool owed = false;     // under expel: one blank line is due before the next output
+  for (;;) {
+    int c = in.get();
+    if (s.expel != 0 && c == '\n') {
+      owed = started;
+      continue;
+    }
+    if (c != kEndOfInput && charset_contains(static_cast<unsigned char>(c), s.protective_chars)) {
+      started = true;
+      if (owed) {
+        out.put('\n');
+        owed = false;
+      }
+      copy_protected_line(c, in, out);
+      continue;
+    }
+    if (c == '\n') {
+      out.put('\n');
+      continue;
+    }
+    if (c == kEndOfInput) return;
+    in.unget();
+    Section section;
+    section.lines = read_section(in, &section.infos, s.protective_chars, s.quote_chars, s.Tab,
+                                 s.invis != 0, s.quote != 0, message);
+    if (error_is_set(message)) return;
+    char** end = line_array_end(section.lines);
+    if (end == section.lines) continue;
+    started = true;
+    if (owed) {
+      out.put('\n');
+      owed = false;
+    }
+    split_paragraphs(section.lines, end, s.body_chars, s.repeat, s.body != 0, s.div != 0, 0, 0,
+                     section.infos);
+    if (s.expel != 0) find_superfluous_lines(section.lines, end, section.infos);
+    write_section(section.lines, end, section.infos, s, saved_prefix, saved_suffix, out,
+                  message);
+    if (error_is_set(message)) return;
+  }
+}
 
 }  // namespace kox

@@ -22,23 +22,23 @@ struct Streams {
 void expect_every_failure_reported(const char* const* argv, const std::string& input) {
   Environment environment{no_environment, nullptr};
   auto streams = std::make_unique<Streams>();
+  // The sinks must not grow while allocations are being made to fail.
   std::string out;
   std::string err;
+  out.reserve(1 << 16);
+  err.reserve(1 << 16);
   long failures = run_with_each_allocation_failing([&] {
     out.clear();
     err.clear();
-    out.reserve(1 << 16);
-    err.reserve(1 << 16);
     InStream in;
     instream_open_memory(in, input.data(), input.size());
     outstream_open_string(streams->out, &out);
     outstream_open_string(streams->err, &err);
     int status = kox_main(argv, environment, in, streams->out, streams->err);
     if (allocation_failure_hit()) {
-      const std::string report = "kox error:\nOut of memory.\n";
+      // A failure while the character sets are built adds the help text.
       EXPECT_EQ(status, 1);
-      ASSERT_GE(out.size(), report.size());
-      EXPECT_EQ(out.substr(out.size() - report.size()), report);
+      EXPECT_NE(out.find("kox error:\nOut of memory.\n"), std::string::npos);
     } else {
       EXPECT_EQ(status, 0);
     }

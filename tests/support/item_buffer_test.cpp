@@ -220,9 +220,9 @@ TEST(ItemBufferTest, NextStaysAtEndAfterReadingAnExactlyFullBlock) {
 TEST(ItemBufferTest, FailedAppendLeavesBufferUnchangedAndUsable) {
   ItemBuffer* buffer = make_buffer(1);
   append_letters(buffer, 124);
-  long before = live_allocations();
   for (long failing = 1; failing <= 2; ++failing) {  // block record, then its storage
     SCOPED_TRACE(failing);
+    long before = live_allocations();
     ErrorMessage message;
     char c = '!';
     fail_allocation_at(failing);

@@ -1,0 +1,119 @@
+#include "analysis/paragraph_affixes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/paragraphs.h"
+
+namespace kox {
+namespace {
+
+struct OwnedSet {
+  CharSet* set;
+  explicit OwnedSet(const char* text) {
+    ErrorMessage message;
+    set = charset_parse(text, message);
+  }
+  ~OwnedSet() { charset_free(set); }
+};
+
+struct Lines {
+  std::vector<std::string> text;
+  std::vector<char*> pointers;
+  explicit Lines(std::vector<std::string> given) : text(std::move(given)) {
+    for (std::string& line : text) pointers.push_back(line.data());
+  }
+  char* const* begin() const { return pointers.data(); }
+  char* const* end() const { return pointers.data() + pointers.size(); }
+};
+
+struct Chosen {
+  long first_prefix, first_suffix, prefix, suffix;
+  bool operator==(const Chosen&) const = default;
+};
+
+void PrintTo(const Chosen& c, std::ostream* os) {
+  *os << "{" << c.first_prefix << ", " << c.first_suffix << ", " << c.prefix << ", " << c.suffix
+      << "}";
+}
+
+Chosen choose(const Lines& lines, const LineInfo& first, const char* body_chars, long hang,
+              bool quote, long prefix = -1, long suffix = -1) {
+  OwnedSet body(body_chars);
+  OwnedSet quote_chars("> ");
+  Chosen chosen{-9, -9, prefix, suffix};
+  choose_affixes(lines.begin(), lines.end(), &first, body.set, quote_chars.set, hang, false, quote,
+                 &chosen.first_prefix, &chosen.first_suffix, &chosen.prefix, &chosen.suffix);
+  return chosen;
+}
+
+struct AffixCase {
+  const char* name;
+  std::vector<std::string> lines;
+  long record_prefix, record_suffix;
+  long hang;
+  bool quote;
+  long prefix, suffix;  // as given, -1 for unset
+  Chosen want;
+};
+
+TEST(ChooseAffixes, ScansOrTakesTheFirstLine) {
+  const std::vector<std::string> item = {"1. The first item text", "   continues here",
+                                         "   and here"};
+  const std::vector<std::string> boxed = {"> one two |", "> three   |", "> four    |"};
+  const AffixCase cases[] = {
+      {"quoted", {"> one two", "> three", "> four five"}, 2, 0, 0, false, -1, -1, {2, 0, 2, 0}},
+      {"hang 0 scans all", item, 0, 0, 0, false, -1, -1, {0, 0, 0, 0}},
+      {"hang 1 skips the first", item, 0, 0, 1, false, -1, -1, {0, 0, 3, 0}},
+      {"two lines, hang 1: no scan", {item[0], item[1]}, 0, 0, 1, false, -1, -1, {0, 0, 0, 0}},
+      {"quote extends a lone line", {"> > quoted text"}, 1, 0, 0, true, -1, -1, {4, 0, 4, 0}},
+      {"quote off", {"> > quoted text"}, 1, 0, 0, false, -1, -1, {1, 0, 1, 0}},
+      {"quote up to the line's end", {"> >"}, 0, 0, 0, true, -1, -1, {3, 0, 3, 0}},
+      {"quote leaves longer paragraphs", {"> > a", "> > b"}, 0, 0, 0, true, -1, -1, {0, 0, 4, 0}},
+      {"box, unset", boxed, 2, 2, 0, false, -1, -1, {2, 2, 2, 2}},
+      {"box, prefix given", boxed, 2, 2, 0, false, 4, -1, {2, 2, 4, 2}},
+      {"box, suffix given", boxed, 2, 2, 0, false, -1, 0, {2, 2, 2, 0}},
+      {"box, both given", boxed, 2, 2, 0, false, 0, 0, {2, 2, 0, 0}},
+  };
+  for (const AffixCase& c : cases) {
+    Lines lines(c.lines);
+    LineInfo first{c.record_prefix, c.record_suffix, LINE_STARTS_PARAGRAPH, 0};
+    EXPECT_EQ(choose(lines, first, "_A_a", c.hang, c.quote, c.prefix, c.suffix), c.want) << c.name;
+  }
+}
+
+// Whole sections under the default settings (no body characters, repeat
+// 0): the first paragraph's affixes may outgrow its first line, and the
+// driver then stops with its "shorter than" error. Both stay as they are.
+TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
+  OwnedSet no_body_chars("");
+  {
+    // Under quote the lone line [| > > |] takes every quote character:
+    // 6 + 2 = 8 against a line of 7.
+    Lines section({"| > > |", "|     |", "| abc |"});
+    std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
+    split_paragraphs(section.begin(), section.end(), no_body_chars.set, 0, false, false, 0, 0,
+                     infos.data());
+    ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
+    ASSERT_EQ(infos[1].flags, LINE_BODILESS);
+    Lines paragraph({section.text[0]});
+    EXPECT_EQ(choose(paragraph, infos[0], "", 0, true), (Chosen{6, 2, 6, 2}));
+  }
+  {
+    // hang 1 measures the two indented lines only: prefix 4, longer
+    // than the first line [a].
+    Lines section({"a", "    xxxx yyyy", "    zzzz wwww"});
+    std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
+    split_paragraphs(section.begin(), section.end(), no_body_chars.set, 0, false, false, 0, 0,
+                     infos.data());
+    ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
+    ASSERT_EQ(infos[1].flags, 0);
+    ASSERT_EQ(infos[2].flags, 0);
+    EXPECT_EQ(choose(section, infos[0], "", 1, false), (Chosen{0, 0, 4, 0}));
+  }
+}
+
+}  // namespace
+}  // namespace kox

@@ -1,0 +1,217 @@
+#include "analysis/section_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/line_array.h"
+#include "support/memory.h"
+#include "testing/alloc_hook.h"
+
+namespace kox {
+namespace {
+
+struct OwnedSet {
+  CharSet* set;
+  explicit OwnedSet(const char* text) {
+    ErrorMessage message;
+    set = charset_parse(text, message);
+  }
+  ~OwnedSet() { charset_free(set); }
+};
+
+struct ReadOptions {
+  const char* protective = "";
+  const char* quote_set = "> ";
+  long Tab = 1;
+  bool invis = false;
+  bool quote = false;
+};
+
+struct ReadResult {
+  std::vector<std::string> lines;
+  std::vector<unsigned char> flags;  // of each record
+  bool has_infos = false;
+  int next = 0;  // what the stream yields after the call
+  std::string message;
+};
+
+ReadResult read_one(InStream& in, const ReadOptions& options) {
+  OwnedSet protective(options.protective);
+  OwnedSet quote(options.quote_set);
+  ReadResult result;
+  LineInfo stale{};
+  LineInfo* infos = &stale;  // the reader must reset it
+  ErrorMessage message;
+  error_set(message, "stale");
+  char** lines = read_section(in, &infos, protective.set, quote.set, options.Tab, options.invis,
+                              options.quote, message);
+  result.message = message.text;
+  EXPECT_NE(infos, &stale);
+  if (infos == &stale) infos = nullptr;
+  result.has_infos = infos != nullptr;
+  if (lines != nullptr) {
+    for (long k = 0; lines[k] != nullptr; ++k) {
+      result.lines.emplace_back(lines[k]);
+      if (infos != nullptr) {
+        result.flags.push_back(infos[k].flags);
+        EXPECT_EQ(infos[k].prefix_len, 0);
+        EXPECT_EQ(infos[k].suffix_len, 0);
+        EXPECT_EQ(infos[k].repeat_char, 0);
+      }
+    }
+    free_line_array(lines);
+  }
+  release_bytes(infos);
+  result.next = in.get();
+  return result;
+}
+
+ReadResult read_text(const std::string& text, const ReadOptions& options) {
+  InStream in;
+  instream_open_memory(in, text.data(), text.size());
+  return read_one(in, options);
+}
+
+using Lines = std::vector<std::string>;
+
+struct CleaningCase {
+  const char* name;
+  std::string input;
+  long Tab;
+  Lines lines;
+  int next;
+};
+
+TEST(SectionReader, CleansLinesAndStopsWhereTheSectionEnds) {
+  const std::string nul(1, '\0');
+  const CleaningCase cases[] = {
+      {"tab to the next stop", "ab\tc\n", 8, {"ab      c"}, kEndOfInput},
+      {"tab at line start", "\tx\n", 8, {"        x"}, kEndOfInput},
+      {"Tab 1", "a\tb\t\tc\n", 1, {"a b  c"}, kEndOfInput},
+      {"NUL dropped, tab stops unmoved", "a" + nul + "b\tc\n", 4, {"ab  c"}, kEndOfInput},
+      {"vt, ff, cr become spaces", "a\vb\fc\r\nd\n", 1, {"a b c ", "d"}, kEndOfInput},
+      {"control byte makes a line", "\x01\nabc\n", 1, {"\x01", "abc"}, kEndOfInput},
+      {"blank line ends, newline pushed back", "abc\n\ndef\n", 1, {"abc"}, '\n'},
+      {"cr-only line is blank", "abc\n\r\ndef\n", 1, {"abc"}, '\n'},
+      {"NUL-only line is blank", "abc\n" + nul + nul + "\nx\n", 1, {"abc"}, '\n'},
+      {"blank first line: no lines", " \t" + nul + " \nabc\n", 8, {}, '\n'},
+      {"protective mid-line has no effect", "a#b\n", 1, {"a#b"}, kEndOfInput},
+      {"protective second line ends it", "abc\n#x\n", 1, {"abc"}, '#'},
+      {"last line without newline kept", "abc\ndef", 1, {"abc", "def"}, kEndOfInput},
+      {"white-space tail without newline dropped", "abc\n \t", 1, {"abc"}, kEndOfInput},
+  };
+  for (const CleaningCase& c : cases) {
+    ReadOptions options;
+    options.protective = "#";
+    options.Tab = c.Tab;
+    ReadResult got = read_text(c.input, options);
+    EXPECT_EQ(got.message, "") << c.name;
+    EXPECT_EQ(got.lines, c.lines) << c.name;
+    EXPECT_EQ(got.has_infos, !c.lines.empty()) << c.name;
+    EXPECT_EQ(got.flags, std::vector<unsigned char>(c.lines.size(), 0)) << c.name;
+    EXPECT_EQ(got.next, c.next) << c.name;
+  }
+}
+
+struct QuoteCase {
+  Lines input;
+  Lines invis_off;
+  Lines invis_on;
+  std::vector<int> hidden;  // under invis: which lines were inserted
+};
+
+TEST(SectionReader, QuoteStepInsertsOrCutsVacantLines) {
+  const QuoteCase cases[] = {
+      {{"> > a", "> b"}, {"> > a", ">", "> b"}, {"> > a", ">", "> b"}, {0, 1, 0}},
+      {{"> > a", "> >", "> b"}, {"> > a", ">", "> b"}, {"> > a", "> >", ">", "> b"}, {0, 0, 1, 0}},
+      {{"> a", "> > "}, {"> a", ">"}, {"> a", ">", "> > "}, {0, 1, 0}},
+      {{"> a", "b"}, {"> a", "", "b"}, {"> a", "", "b"}, {0, 1, 0}},
+      {{"a", ">"}, {"a", ""}, {"a", "", ">"}, {0, 1, 0}},
+      {{"> a", ">  b"}, {"> a", ">  b"}, {"> a", ">  b"}, {0, 0}},
+      // Both vacant: the previous line and this one are cut to what they share.
+      {{"> > >", "> >  ", "> > x"},
+       {"> >", "> >", "> > x"},
+       {"> > >", "> >", "> >  ", "> > x"},
+       {0, 1, 0, 0}},
+  };
+  for (const QuoteCase& c : cases) {
+    std::string text;
+    for (const std::string& line : c.input) text += line + "\n";
+    for (bool invis : {false, true}) {
+      ReadOptions options;
+      options.quote = true;
+      options.invis = invis;
+      ReadResult got = read_text(text, options);
+      const Lines& want = invis ? c.invis_on : c.invis_off;
+      EXPECT_EQ(got.lines, want) << text << "invis " << invis;
+      std::vector<unsigned char> flags(want.size(), 0);
+      for (std::size_t k = 0; invis && k < want.size(); ++k) {
+        if (c.hidden[k]) flags[k] = LINE_INVISIBLE;
+      }
+      EXPECT_EQ(got.flags, flags) << text << "invis " << invis;
+    }
+  }
+}
+
+TEST(SectionReader, QuoteStepLeavesSomeLinesAlone) {
+  ReadOptions quoting;
+  quoting.quote = true;
+  // The final line without newline is never compared with the one before.
+  EXPECT_EQ(read_text("> > a\n> b", quoting).lines, (Lines{"> > a", "> b"}));
+  EXPECT_EQ(read_text("> a\n> > ", quoting).lines, (Lines{"> a", "> > "}));
+
+  ReadOptions no_quote_chars = quoting;
+  no_quote_chars.quote_set = "";
+  EXPECT_EQ(read_text("> > a\n> b\n>\n", no_quote_chars).lines, (Lines{"> > a", "> b", ">"}));
+
+  ReadOptions quote_off;
+  EXPECT_EQ(read_text("> > a\n> b\n>\n", quote_off).lines, (Lines{"> > a", "> b", ">"}));
+
+  // Nothing is compared across the blank line between two sections.
+  std::string text = "> > a\n\n> b\n";
+  InStream in;
+  instream_open_memory(in, text.data(), text.size());
+  ReadResult first = read_one(in, quoting);
+  EXPECT_EQ(first.lines, (Lines{"> > a"}));
+  ASSERT_EQ(first.next, '\n');
+  EXPECT_EQ(read_one(in, quoting).lines, (Lines{"> b"}));
+}
+
+TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
+  OwnedSet protective("#");
+  OwnedSet quote("> ");
+  // Long enough to grow every buffer past its first block; inserts lines
+  // under invis and ends on a line without newline.
+  std::string text = "> > a\n> b\n" + std::string(300, 'x') + "\n> c\n> > d\n";
+  // Alternating levels insert a line between every two, so that some
+  // insertion meets a full pointer buffer.
+  for (int k = 0; k < 40; ++k) text += k % 2 == 0 ? "> line\n" : "> > line\n";
+  text += "last";
+  for (bool invis : {false, true}) {
+    long failures = testing::run_with_each_allocation_failing([&] {
+      InStream in;
+      instream_open_memory(in, text.data(), text.size());
+      LineInfo* infos = nullptr;
+      ErrorMessage message;
+      char** lines = read_section(in, &infos, protective.set, quote.set, 8, invis, true, message);
+      if (testing::allocation_failure_hit()) {
+        EXPECT_EQ(lines, nullptr);
+        EXPECT_STREQ(message.text, "Out of memory.\n");
+      } else {
+        EXPECT_NE(lines, nullptr);
+        EXPECT_STREQ(message.text, "");
+        EXPECT_STREQ(lines[0], "> > a");
+        EXPECT_STREQ(line_array_end(lines)[-1], "last");
+      }
+      if (lines != nullptr) free_line_array(lines);
+      release_bytes(infos);
+    });
+    // Buffers, every line string, an inserted copy and both final arrays.
+    EXPECT_GT(failures, 50) << "invis " << invis;
+  }
+}
+
+}  // namespace
+}  // namespace kox
