@@ -117,7 +117,7 @@ bool take_line(ReaderStorage& storage, ErrorMessage& message) {
 }
 
 bool append_char(ItemBuffer* chars, char c, ErrorMessage& message) {
-  buffer_append(chars, &c, message);
+  buffer_append_char(chars, c, message);
   return !error_is_set(message);
 }
 

@@ -50,4 +50,16 @@ inline void buffer_append(ItemBuffer* buffer, const void* item, ErrorMessage& me
   error_clear(message);
 }
 
+// buffer_append for a buffer of characters (item size 1), without the
+// general copy: the section reader appends every input byte this way.
+inline void buffer_append_char(ItemBuffer* buffer, char c, ErrorMessage& message) {
+  ItemBlock* block = buffer->fill_block;
+  if (block->count == block->capacity) {
+    if (!buffer_grow(buffer, message)) return;
+    block = buffer->fill_block;
+  }
+  block->items[block->count++] = static_cast<unsigned char>(c);
+  error_clear(message);
+}
+
 }  // namespace kox
