@@ -133,6 +133,29 @@ long longest_line(const Word* head) {
   return longest;
 }
 
+// What one call holds; the destructor releases it on every way out,
+// together with the lines already made unless they were handed over.
+struct ParagraphWork {
+  Word head{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
+  Word* tail = &head;
+  const char** suffix_starts = nullptr;
+  ItemBuffer* lines = nullptr;
+  bool handed_over = false;
+
+  ParagraphWork() = default;
+  ParagraphWork(const ParagraphWork&) = delete;
+  ParagraphWork& operator=(const ParagraphWork&) = delete;
+  ~ParagraphWork() {
+    release_bytes(suffix_starts);
+    free_word_list(&head, tail);
+    if (lines == nullptr) return;
+    if (!handed_over) {
+      while (void* item = buffer_next(lines)) release_bytes(*static_cast<char**>(item));
+    }
+    buffer_destroy(lines);
+  }
+};
+
 }  // namespace
 
 char** format_paragraph(char* const* first, char* const* end, long first_prefix_len,
@@ -145,69 +168,51 @@ char** format_paragraph(char* const* first, char* const* end, long first_prefix_
     error_impossibility(message, 4);
     return nullptr;
   }
-
-  char** result = nullptr;
-  Word head{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
-  Word* tail = &head;
-  ItemBuffer* lines = nullptr;
-  const char** suffix_starts = allocate_items<const char*>(static_cast<std::size_t>(line_count));
+  ParagraphWork work;
+  work.suffix_starts = allocate_items<const char*>(static_cast<std::size_t>(line_count));
+  if (work.suffix_starts == nullptr) {
+    error_out_of_memory(message);
+    return nullptr;
+  }
   const long body_width = width - prefix - suffix;
 
-  if (suffix_starts == nullptr) {
-    error_out_of_memory(message);
-    goto release;
-  }
-
-  build_word_list(first, end, prefix, suffix, suffix_starts, &head, tail, message);
-  if (error_is_set(message)) goto release;
-  if (guess) mark_sentence_breaks(&head, tail, cap);
-  handle_long_words(&head, tail, body_width, Report, message);
-  if (error_is_set(message)) goto release;
+  build_word_list(first, end, prefix, suffix, work.suffix_starts, &work.head, work.tail, message);
+  if (error_is_set(message)) return nullptr;
+  if (guess) mark_sentence_breaks(&work.head, work.tail, cap);
+  handle_long_words(&work.head, work.tail, body_width, Report, message);
+  if (error_is_set(message)) return nullptr;
 
   if (just) {
-    break_justified(&head, tail, body_width, last, message);
+    break_justified(&work.head, work.tail, body_width, last, message);
   } else {
-    break_lines(&head, tail, body_width, fit, last, message);
+    break_lines(&work.head, work.tail, body_width, fit, last, message);
   }
-  if (error_is_set(message)) goto release;
+  if (error_is_set(message)) return nullptr;
 
-  lines = buffer_create(sizeof(char*), message);
-  if (lines == nullptr) goto release;
+  work.lines = buffer_create(sizeof(char*), message);
+  if (work.lines == nullptr) return nullptr;
 
-  {
-    const Layout layout{first,
-                        line_count,
-                        suffix_starts,
-                        first_prefix_len,
-                        first_suffix_len,
-                        hang,
-                        prefix,
-                        suffix,
-                        touch && !just ? longest_line(&head) : body_width,
-                        just,
-                        last};
-    long made = 0;
-    for (const Word* w = head.next; made < hang || w != nullptr; ++made) {
-      if (!make_line(layout, made, w, lines, message)) goto release;
-      if (w != nullptr) w = w->break_at;
-    }
-    char* terminator = nullptr;
-    buffer_append(lines, &terminator, message);
-    if (error_is_set(message)) goto release;
-    result = static_cast<char**>(buffer_to_array(lines, message));
+  const Layout layout{first,
+                      line_count,
+                      work.suffix_starts,
+                      first_prefix_len,
+                      first_suffix_len,
+                      hang,
+                      prefix,
+                      suffix,
+                      touch && !just ? longest_line(&work.head) : body_width,
+                      just,
+                      last};
+  long made = 0;
+  for (const Word* w = work.head.next; made < hang || w != nullptr; ++made) {
+    if (!make_line(layout, made, w, work.lines, message)) return nullptr;
+    if (w != nullptr) w = w->break_at;
   }
-
-release:
-  release_bytes(suffix_starts);
-  free_word_list(&head, tail);
-  if (lines != nullptr) {
-    if (result == nullptr) {
-      for (void* item = buffer_next(lines); item != nullptr; item = buffer_next(lines)) {
-        release_bytes(*static_cast<char**>(item));
-      }
-    }
-    buffer_destroy(lines);
-  }
+  char* terminator = nullptr;
+  buffer_append(work.lines, &terminator, message);
+  if (error_is_set(message)) return nullptr;
+  auto** result = static_cast<char**>(buffer_to_array(work.lines, message));
+  work.handed_over = result != nullptr;
   return result;
 }
 
