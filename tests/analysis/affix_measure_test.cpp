@@ -4,18 +4,12 @@
 
 #include <string>
 #include <vector>
+#include "testing/records.h"
 
 namespace kox {
 namespace {
 
-struct OwnedSet {
-  CharSet* set;
-  explicit OwnedSet(const char* text) {
-    ErrorMessage message;
-    set = charset_parse(text, message);
-  }
-  ~OwnedSet() { charset_free(set); }
-};
+using testing::OwnedSet;
 
 struct MeasureCase {
   std::vector<std::string> lines;

@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "analysis/paragraphs.h"
+#include "testing/records.h"
 
 namespace kox {
 namespace {
 
-struct OwnedSet {
-  CharSet* set;
-  explicit OwnedSet(const char* text) {
-    ErrorMessage message;
-    set = charset_parse(text, message);
-  }
-  ~OwnedSet() { charset_free(set); }
-};
+using testing::OwnedSet;
 
 struct Lines {
   std::vector<std::string> text;

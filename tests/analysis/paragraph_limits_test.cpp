@@ -12,34 +12,16 @@
 #include "analysis/section_reader.h"
 #include "support/line_array.h"
 #include "support/memory.h"
+#include "testing/records.h"
 
 namespace kox {
 namespace {
 
+using testing::OwnedSet;
+using testing::Record;
+
 constexpr unsigned char B = LINE_BODILESS;
 constexpr unsigned char P = LINE_STARTS_PARAGRAPH;
-
-struct OwnedSet {
-  CharSet* set;
-  explicit OwnedSet(const char* text) {
-    ErrorMessage message;
-    set = charset_parse(text, message);
-  }
-  ~OwnedSet() { charset_free(set); }
-};
-
-struct Record {
-  unsigned char flags;
-  long prefix_len;
-  long suffix_len;
-  unsigned char repeat_char;
-  bool operator==(const Record&) const = default;
-};
-
-void PrintTo(const Record& r, std::ostream* os) {
-  *os << "{flags " << int(r.flags) << ", " << r.prefix_len << ", " << r.suffix_len << ", "
-      << int(r.repeat_char) << "}";
-}
 
 // Reads a section from memory and delimits it under the default settings
 // (no body characters, repeat 0, body, div and quote off).
