@@ -7,7 +7,9 @@
 
 namespace {
 
-const char* lookup_environment(const char* name, const void*) { return std::getenv(name); }
+const char* lookup_environment(const char* name, const void*) {
+  return std::getenv(name);
+}
 
 kox::OutStream standard_output;
 kox::OutStream standard_error;

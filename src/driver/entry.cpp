@@ -48,12 +48,10 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
   std::memcpy(state.init_copy, init, size);
   char* p = state.init_copy;
   for (;;) {
-    while (*p != 0 && is_word_delimiter(*p))
-      ++p;
+    while (*p != 0 && is_word_delimiter(*p)) ++p;
     if (*p == 0) break;
     char* word = p;
-    while (*p != 0 && !is_word_delimiter(*p))
-      ++p;
+    while (*p != 0 && !is_word_delimiter(*p)) ++p;
     bool more = *p != 0;
     *p = 0;
     parse_option(word, state.settings, state.help, state.version, message);

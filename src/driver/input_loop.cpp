@@ -70,25 +70,23 @@ void write_bodiless_line(char* line, const LineInfo& info, const Settings& s, Ou
 
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines.
-void write_paragraph(char** first, char** end, const LineInfo* info, Settings& s,
-                     long saved_prefix, long saved_suffix, OutStream& out,
-                     ErrorMessage& message) {
+void write_paragraph(char** first, char** end, const LineInfo* info, Settings& s, long saved_prefix,
+                     long saved_suffix, OutStream& out, ErrorMessage& message) {
   s.prefix = saved_prefix;
   s.suffix = saved_suffix;
   long first_prefix_len = 0;
   long first_suffix_len = 0;
-  choose_affixes(first, end, info, s.body_chars, s.quote_chars, s.hang, s.body != 0,
-                 s.quote != 0, &first_prefix_len, &first_suffix_len, &s.prefix, &s.suffix);
+  choose_affixes(first, end, info, s.body_chars, s.quote_chars, s.hang, s.body != 0, s.quote != 0,
+                 &first_prefix_len, &first_suffix_len, &s.prefix, &s.suffix);
   if (s.width <= s.prefix + s.suffix) {
     error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", s.width, s.prefix,
               s.suffix);
     return;
   }
   OutputLines output;
-  output.lines = format_paragraph(first, end, first_prefix_len, first_suffix_len, s.hang,
-                                  s.prefix, s.suffix, s.width, s.cap != 0, s.fit != 0,
-                                  s.guess != 0, s.just != 0, s.last != 0, s.Report != 0,
-                                  s.touch != 0, message);
+  output.lines = format_paragraph(first, end, first_prefix_len, first_suffix_len, s.hang, s.prefix,
+                                  s.suffix, s.width, s.cap != 0, s.fit != 0, s.guess != 0,
+                                  s.just != 0, s.last != 0, s.Report != 0, s.touch != 0, message);
   if (output.lines == nullptr) return;
   for (char** line = output.lines; *line != nullptr; ++line) {
     out.write(*line);
@@ -165,8 +163,7 @@ void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& mess
     split_paragraphs(section.lines, end, s.body_chars, s.repeat, s.body != 0, s.div != 0, 0, 0,
                      section.infos);
     if (s.expel != 0) find_superfluous_lines(section.lines, end, section.infos);
-    write_section(section.lines, end, section.infos, s, saved_prefix, saved_suffix, out,
-                  message);
+    write_section(section.lines, end, section.infos, s, saved_prefix, saved_suffix, out, message);
     if (error_is_set(message)) return;
   }
 }

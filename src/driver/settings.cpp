@@ -8,20 +8,34 @@ namespace {
 
 int* boolean_field(char letter, Settings& s) {
   switch (letter) {
-    case 'b': return &s.body;
-    case 'c': return &s.cap;
-    case 'd': return &s.div;
-    case 'E': return &s.Err;
-    case 'e': return &s.expel;
-    case 'f': return &s.fit;
-    case 'g': return &s.guess;
-    case 'i': return &s.invis;
-    case 'j': return &s.just;
-    case 'l': return &s.last;
-    case 'q': return &s.quote;
-    case 'R': return &s.Report;
-    case 't': return &s.touch;
-    default: return nullptr;
+    case 'b':
+      return &s.body;
+    case 'c':
+      return &s.cap;
+    case 'd':
+      return &s.div;
+    case 'E':
+      return &s.Err;
+    case 'e':
+      return &s.expel;
+    case 'f':
+      return &s.fit;
+    case 'g':
+      return &s.guess;
+    case 'i':
+      return &s.invis;
+    case 'j':
+      return &s.just;
+    case 'l':
+      return &s.last;
+    case 'q':
+      return &s.quote;
+    case 'R':
+      return &s.Report;
+    case 't':
+      return &s.touch;
+    default:
+      return nullptr;
   }
 }
 
@@ -30,13 +44,26 @@ int* boolean_field(char letter, Settings& s) {
 bool apply_letter(char letter, long number, Settings& s) {
   bool given = number >= 0;
   switch (letter) {
-    case 'h': s.hang = given ? number : 1; return true;
-    case 'p': s.prefix = number; return true;
-    case 'r': s.repeat = given ? number : 3; return true;
-    case 's': s.suffix = number; return true;
-    case 'T': s.Tab = given ? number : 8; return true;
-    case 'w': s.width = given ? number : 79; return true;
-    default: break;
+    case 'h':
+      s.hang = given ? number : 1;
+      return true;
+    case 'p':
+      s.prefix = number;
+      return true;
+    case 'r':
+      s.repeat = given ? number : 3;
+      return true;
+    case 's':
+      s.suffix = number;
+      return true;
+    case 'T':
+      s.Tab = given ? number : 8;
+      return true;
+    case 'w':
+      s.width = given ? number : 79;
+      return true;
+    default:
+      break;
   }
   int* field = boolean_field(letter, s);
   if (field == nullptr || number > 1) return false;
@@ -45,8 +72,9 @@ bool apply_letter(char letter, long number, Settings& s) {
 }
 
 void apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
-  CharSet* target = rest[0] == 'B' ? s.body_chars : rest[0] == 'P' ? s.protective_chars
-                                                                   : s.quote_chars;
+  CharSet* target = rest[0] == 'B'   ? s.body_chars
+                    : rest[0] == 'P' ? s.protective_chars
+                                     : s.quote_chars;
   char op = rest[1];
   CharSet* given = charset_parse(rest + 2, message);
   if (given == nullptr) return;
@@ -67,7 +95,9 @@ void bad_argument(const char* word, int& help, ErrorMessage& message) {
 
 }  // namespace
 
-int digit_value(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+int digit_value(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
 
 bool parse_decimal(const char* text, long* number) {
   if (digit_value(*text) < 0) return true;

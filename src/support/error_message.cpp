@@ -12,7 +12,9 @@ void error_set(ErrorMessage& message, const char* format, ...) {
   va_end(args);
 }
 
-void error_out_of_memory(ErrorMessage& message) { error_set(message, "Out of memory.\n"); }
+void error_out_of_memory(ErrorMessage& message) {
+  error_set(message, "Out of memory.\n");
+}
 
 void error_impossibility(ErrorMessage& message, int number) {
   error_set(message, "Impossibility #%d has occurred.  Please report it.\n", number);

@@ -13,8 +13,12 @@ struct ErrorMessage {
   char text[kErrorMessageSize] = {};
 };
 
-inline bool error_is_set(const ErrorMessage& message) { return message.text[0] != 0; }
-inline void error_clear(ErrorMessage& message) { message.text[0] = 0; }
+inline bool error_is_set(const ErrorMessage& message) {
+  return message.text[0] != 0;
+}
+inline void error_clear(ErrorMessage& message) {
+  message.text[0] = 0;
+}
 
 // printf-style; the result is cut to fit, though every caller limits
 // embedded user text with a precision so nothing is ever cut.

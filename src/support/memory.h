@@ -14,7 +14,9 @@ inline void* allocate_bytes(std::size_t size) noexcept {
   return ::operator new(size == 0 ? 1 : size, std::nothrow);
 }
 
-inline void release_bytes(void* block) noexcept { ::operator delete(block); }
+inline void release_bytes(void* block) noexcept {
+  ::operator delete(block);
+}
 
 // Storage for `count` items of a trivially copyable type, released with
 // release_bytes. Null on failure, including a size that overflows.

@@ -60,7 +60,9 @@ void OutStream::write(const char* text, std::size_t size) {
   }
 }
 
-void OutStream::write(const char* text) { write(text, std::strlen(text)); }
+void OutStream::write(const char* text) {
+  write(text, std::strlen(text));
+}
 
 void OutStream::flush() {
   const unsigned char* data = buffer;

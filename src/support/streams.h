@@ -17,8 +17,8 @@ struct InStream {
 
   const unsigned char* pos = nullptr;
   const unsigned char* end = nullptr;
-  int fd = -1;             // -1: memory, nothing to refill from
-  bool at_end = false;     // end of input is final once seen
+  int fd = -1;          // -1: memory, nothing to refill from
+  bool at_end = false;  // end of input is final once seen
   bool read_failed = false;
   unsigned char* storage = nullptr;  // refill buffer for a descriptor, owned
 

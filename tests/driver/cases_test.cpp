@@ -25,7 +25,9 @@ struct Case {
 };
 
 // Names a case in test output instead of dumping its bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Case load_case(const std::filesystem::path& folder) {
   Case c;

@@ -267,8 +267,7 @@ struct Runner {
 
 TEST(EntryTest, ReportsGoToTheRightStreamWithTheRightStatus) {
   std::string long_word(300, '?');
-  for (int i = 0; i < 300; ++i)
-    long_word[i] = static_cast<char>('k' + i % 13);
+  for (int i = 0; i < 300; ++i) long_word[i] = static_cast<char>('k' + i % 13);
   struct Case {
     Vars vars;
     std::vector<const char*> args;

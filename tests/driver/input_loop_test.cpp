@@ -12,7 +12,9 @@
 namespace kox::testing {
 namespace {
 
-const char* no_environment(const char*, const void*) { return nullptr; }
+const char* no_environment(const char*, const void*) {
+  return nullptr;
+}
 
 struct Streams {
   OutStream out;

@@ -18,8 +18,7 @@ TEST(SettingsTest, DigitValue) {
   };
   const Case cases[] = {{'0', 0}, {'5', 5},  {'9', 9},  {'/', -1},    {':', -1},
                         {0, -1},  {'a', -1}, {' ', -1}, {'\xb9', -1}, {'\xf0', -1}};
-  for (const Case& c : cases)
-    EXPECT_EQ(digit_value(c.c), c.value) << int(c.c);
+  for (const Case& c : cases) EXPECT_EQ(digit_value(c.c), c.value) << int(c.c);
 }
 
 TEST(SettingsTest, ParseDecimal) {
@@ -96,8 +95,7 @@ struct WordCase {
 
 void check_words(const WordCase& c) {
   std::string trace;
-  for (const char* word : c.words)
-    trace += std::string("[") + word + "]";
+  for (const char* word : c.words) trace += std::string("[") + word + "]";
   SCOPED_TRACE(trace);
   Settings actual;
   Settings expected;
@@ -167,8 +165,7 @@ TEST(SettingsTest, AcceptedWords) {
       // Not the help word: the letters h, e, l and p1.
       {{"help1"}, [](Settings& s) { s.hang = 1, s.expel = 1, s.last = 1, s.prefix = 1; }, 0, 0, ""},
   };
-  for (const WordCase& c : cases)
-    check_words(c);
+  for (const WordCase& c : cases) check_words(c);
 }
 
 TEST(SettingsTest, BadWordsKeepWhatCameBeforeTheBadLetter) {
@@ -195,14 +192,12 @@ TEST(SettingsTest, BadWordsKeepWhatCameBeforeTheBadLetter) {
       {{"Q*a"}, nullptr, 1, 0, "Bad argument: Q*a\n"},
       {{"x"}, nullptr, 1, 0, "Bad argument: x\n"},
   };
-  for (const WordCase& c : cases)
-    check_words(c);
+  for (const WordCase& c : cases) check_words(c);
 }
 
 TEST(SettingsTest, BadArgumentMessageShowsAtMost147Characters) {
   std::string word(300, 'z');
-  for (int i = 0; i < 300; ++i)
-    word[i] = static_cast<char>('A' + i % 50);
+  for (int i = 0; i < 300; ++i) word[i] = static_cast<char>('A' + i % 50);
   Settings s;
   int help = 0;
   int version = 0;

@@ -9,7 +9,9 @@
 
 namespace {
 
-const char* no_environment(const char*, const void*) { return nullptr; }
+const char* no_environment(const char*, const void*) {
+  return nullptr;
+}
 
 }  // namespace
 

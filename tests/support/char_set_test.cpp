@@ -127,8 +127,7 @@ TEST(CharSetTest, BadSyntaxQuotesTheWholeString) {
 
 TEST(CharSetTest, BadSyntaxMessageShowsAtMost141Characters) {
   std::string text = std::string(200, 'k') + "_";
-  for (int i = 0; i < 200; ++i)
-    text[i] = static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 200; ++i) text[i] = static_cast<char>('a' + i % 26);
   ErrorMessage message;
   EXPECT_EQ(charset_parse(text.c_str(), message), nullptr);
   EXPECT_EQ(std::string(message.text), "Bad charset syntax: " + text.substr(0, 141) + "\n");
@@ -160,8 +159,7 @@ TEST(CharSetTest, IncludedOverridesExcludedWhichOverridesClasses) {
       {'a', true}, {'b', true},  {'c', false}, {'d', true}, {'9', false},
       {'0', true}, {'Q', false}, {'A', false}, {0, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(charset_contains(c.c, set), c.member) << c.c;
+  for (const Case& c : cases) EXPECT_EQ(charset_contains(c.c, set), c.member) << c.c;
   charset_free(set);
   // The character 0 ends a list, so only the class can make it a member.
   CharSet* nul = make_set("a", "", CLASS_NUL);

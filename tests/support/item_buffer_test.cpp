@@ -46,8 +46,7 @@ void append_letters(ItemBuffer* buffer, std::size_t count, std::size_t from = 0)
 
 std::string letters(std::size_t count, std::size_t from = 0) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i)
-    text += static_cast<char>('a' + (from + i) % 26);
+  for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('a' + (from + i) % 26);
   return text;
 }
 
@@ -62,8 +61,7 @@ std::string array_text(ItemBuffer* buffer) {
 
 std::string read_all(ItemBuffer* buffer) {
   std::string text;
-  while (const void* item = buffer_next(buffer))
-    text += *static_cast<const char*>(item);
+  while (const void* item = buffer_next(buffer)) text += *static_cast<const char*>(item);
   return text;
 }
 

@@ -24,7 +24,9 @@ std::string read_file(const std::string& path, const std::string& fallback) {
   return text.str();
 }
 
-bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
+bool file_exists(const std::string& path) {
+  return std::ifstream(path).good();
+}
 
 std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> lines;
