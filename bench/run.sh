@@ -31,7 +31,7 @@ run() {
 }
 
 run plain.txt
-run plain.txt w60 j
+run plain.txt w200 j
 run plain.txt w60 f g
 run mail.txt q i e
 run mail.txt w60 r
