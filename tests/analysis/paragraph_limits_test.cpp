@@ -54,7 +54,7 @@ struct Delimited {
     std::vector<Record> result;
     for (char** line = lines; *line != nullptr; ++line) {
       const LineInfo& info = infos[line - lines];
-      result.push_back({info.flags, info.prefix_len, info.suffix_len, info.repeat_char});
+      result.push_back(testing::record_of(info));
     }
     return result;
   }
@@ -172,7 +172,7 @@ TEST(ParagraphLimits, LongAffixes) {
   find_superfluous_lines(read, end, infos);
   std::vector<Record> got;
   for (int k = 0; k < 4; ++k) {
-    got.push_back({infos[k].flags, infos[k].prefix_len, infos[k].suffix_len, infos[k].repeat_char});
+    got.push_back(testing::record_of(infos[k]));
   }
   EXPECT_EQ(got, (std::vector<Record>{{P, 40000, 40000, 0},
                                       {B, 40000, 40000, ' '},

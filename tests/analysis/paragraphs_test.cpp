@@ -44,7 +44,7 @@ struct Section {
   std::vector<Record> records() const {
     std::vector<Record> result;
     for (const LineInfo& info : infos) {
-      result.push_back({info.flags, info.prefix_len, info.suffix_len, info.repeat_char});
+      result.push_back(testing::record_of(info));
     }
     return result;
   }
