@@ -1,0 +1,53 @@
+// UTF-8 decoding, and the step over one character of a line as the UTF-8
+// mode counts characters: a character together with the zero-width
+// characters that follow it.
+#pragma once
+
+#include <cstddef>
+
+namespace kox {
+
+// The code point reported for a byte that begins no well-formed sequence.
+// It lies beyond Unicode, so it has width 1 and no class.
+inline constexpr char32_t kInvalidByte = 0x110000;
+
+struct DecodedChar {
+  char32_t code_point;  // kInvalidByte for an invalid byte
+  std::size_t length;   // bytes, 1 to 4
+};
+
+// The character that starts at `pos`, which must be before `end`. Reads
+// nothing at or after `end`.
+DecodedChar utf8_decode(const char* pos, const char* end);
+
+struct CharStep {
+  std::size_t length;  // bytes
+  int width;           // columns
+};
+
+CharStep char_step_beyond_ascii(const char* pos, const char* end);
+
+// The character that starts at `pos` (before `end`), with the zero-width
+// characters after it unless it is white space. A zero-width character met
+// first (at the start of a line, or after white space) is a character of
+// width 0 that takes those after it the same way. White space counts one
+// column; what a tab is worth is the caller's business.
+inline CharStep char_step(const char* pos, const char* end) {
+  // Every zero-width character is beyond ASCII, so an ASCII byte that
+  // ends the text or is followed by another ASCII byte stands alone.
+  if (static_cast<unsigned char>(pos[0]) < 0x80 &&
+      (pos + 1 == end || static_cast<unsigned char>(pos[1]) < 0x80)) {
+    return {1, 1};
+  }
+  return char_step_beyond_ascii(pos, end);
+}
+
+struct TextExtent {
+  std::size_t characters;
+  std::size_t columns;
+};
+
+// Characters and columns of [begin, end), stepping as char_step does.
+TextExtent measure_text(const char* begin, const char* end);
+
+}  // namespace kox
