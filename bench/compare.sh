@@ -170,7 +170,7 @@ echo "medians of $reps interleaved runs; KOXBODY=_a_A_0, LC_ALL=C"
 echo "kox: $("$kox" version | head -n 1), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$(
   git -C "$root" diff --quiet HEAD 2>/dev/null || echo ' (with changes)'), build type $(
   awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt")"
-echo "fmt: $(fmt --version | head -n 1); machine: $(nproc) cores, $(
+echo "fmt: $(fmt --version | head -n 1); Debian $(cat /etc/debian_version 2>/dev/null || echo unknown); $(nproc) cores, $(
   awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "load before:$load_before"
 echo "load after: $load_after"

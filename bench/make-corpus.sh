@@ -24,10 +24,10 @@
 #     of the Python standard library (the newest libpython3.N-stdlib and
 #     -minimal).
 #
-# One round of the corpus is all of that once, about 40% prose and 60%
-# comment blocks (half of those docstrings, which are prose too); the 50 and
-# 20 MiB corpora repeat rounds and end at the first blank line after the
-# size is reached.
+# One round of the corpus is all of that once: 7.6 MB on Debian 12, 38%
+# prose and 62% comment blocks (a third of those Python docstrings, which
+# are prose too); the 50 and 20 MiB corpora repeat rounds and end at the
+# first blank line after the size is reached.
 set -euo pipefail
 export LC_ALL=C
 
