@@ -167,9 +167,12 @@ size_of() { awk -v f="$1.txt" '$1 == f { print $2 }' "$corpora/MANIFEST"; }
 
 echo "kox against GNU fmt and cat: user+system CPU seconds and peak resident memory,"
 echo "medians of $reps interleaved runs; KOXBODY=_a_A_0, LC_ALL=C"
+# The compiler flags kox was built with, as the Makefile generator records
+# them; else the build type in the cache.
+flags=$(sed -n 's/^CXX_FLAGS = //p' "$build/CMakeFiles/koxlib.dir/flags.make" 2>/dev/null || true)
+[ -n "$flags" ] || flags="build type $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt")"
 echo "kox: $("$kox" version | head -n 1), commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$(
-  git -C "$root" diff --quiet HEAD 2>/dev/null || echo ' (with changes)'), build type $(
-  awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt")"
+  git -C "$root" diff --quiet HEAD 2>/dev/null || echo ' (with changes)'); $flags"
 echo "fmt: $(fmt --version | head -n 1); Debian $(cat /etc/debian_version 2>/dev/null || echo unknown); $(nproc) cores, $(
   awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "load before:$load_before"
