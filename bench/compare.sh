@@ -218,7 +218,7 @@ ratio_line() {
 ratio() {
   local of=seconds
   if [ "$1" = -m ]; then of=peak; shift; fi
-  local a="$of[${run[$1]}]" b="$of[${run[$2]}]"
+  local a="${of}[${run[$1]}]" b="${of}[${run[$2]}]"
   awk -v a="${!a}" -v b="${!b}" 'BEGIN { print (b > 0 ? a / b : 0) }'
 }
 
