@@ -1,0 +1,69 @@
+// Installs kox into a temporary staging folder, as a package build does,
+// and uses what was installed: the program and its manual page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/case_files.h"
+#include "testing/programs.h"
+
+namespace kox::testing {
+namespace {
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(staging_.path().empty());
+    EnvMap env = plain_environment();
+    env["DESTDIR"] = staging_.path();
+    RunResult got =
+        run_program({KOX_CMAKE, "--install", KOX_BUILD_DIR, "--prefix", "/usr"}, env, "");
+    ASSERT_EQ(got.status, 0) << got.out << got.err;
+  }
+
+  std::string installed(const std::string& path) const { return staging_.path() + "/usr/" + path; }
+
+  TemporaryFolder staging_;
+};
+
+TEST_F(Install, PutsProgramManualAndGuideUnderThePrefix) {
+  EXPECT_TRUE(std::filesystem::is_regular_file(installed("bin/kox")));
+  EXPECT_EQ(read_file(installed("share/man/man1/kox.1")), read_file(KOX_MAN_PAGE));
+  EXPECT_EQ(read_file(installed("share/doc/kox/kox.doc")), read_file(KOX_GUIDE));
+}
+
+TEST_F(Install, InstalledProgramReflowsTheSample) {
+  std::string sample = read_file(std::string(KOX_SOURCE_DIR) + "/samples/mail.txt");
+  ASSERT_FALSE(sample.empty());
+  RunResult got = run_program({installed("bin/kox"), "w40", "q", "i"}, {}, sample);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out,
+            "On Tuesday, Ann Lee wrote:\n"
+            "> > Could we move the release to next\n"
+            "> > week? The test suite is still red on\n"
+            "> > two machines, and I would rather not\n"
+            "> > ship it like that.\n"
+            "> Agreed. Friday is too soon; let us aim\n"
+            "> for Wednesday instead.\n"
+            "\n"
+            "Fine by me. I will tell the others and\n"
+            "update the calendar tonight.\n");
+  EXPECT_EQ(run_program({installed("bin/kox"), "version"}, {}, "").out, "kox 1.50\n");
+}
+
+TEST_F(Install, InstalledManualPageRenders) {
+  std::string man = find_program("man");
+  if (man.empty()) GTEST_SKIP() << "man is not installed (Debian: man-db)";
+  EnvMap env = plain_environment();
+  env["MANPAGER"] = "cat";
+  env["MANWIDTH"] = "80";
+  env["LC_ALL"] = "C.UTF-8";
+  RunResult got = run_program({man, "-l", installed("share/man/man1/kox.1")}, env, "");
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "");
+  EXPECT_NE(got.out.find("kox - re-flow paragraphs"), std::string::npos) << got.out;
+  EXPECT_NE(got.out.find("KOXINIT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kox::testing
