@@ -183,8 +183,8 @@ def main():
     print("%d inputs at widths %s, %d runs per candidate" %
           (len(files), ", ".join(map(str, widths)), len(files) * len(widths)))
     print()
-    header = "%-38s %6s %16s %16s %5s %5s" % ("KOXINIT", "errors", "words whole", "depth kept",
-                                               "rules", "wide")
+    header = "%-32s %6s %13s %13s %5s %4s" % ("KOXINIT", "errors", "words whole", "depth kept",
+                                              "rules", "wide")
     print(header)
     print("-" * len(header))
     for koxinit in candidates:
@@ -194,14 +194,14 @@ def main():
             for path in files:
                 for key, value in measure(args.kox, path, koxinit, width).items():
                     total[key] += int(value)
-        print("%-38s %6d %8d %6.2f%% %8d %6.2f%% %5d %5d" % (
+        print("%-32s %6d %5d %6.2f%% %5d %6.2f%% %5d %4d" % (
             '"%s"' % koxinit, total["error"], total["words"] - total["kept"],
             100.0 * total["kept"] / max(total["words"], 1),
             total["mail_words"] - total["depth_kept"],
             100.0 * total["depth_kept"] / max(total["mail_words"], 1), total["rules"],
             total["wide"]))
     print()
-    print("%d words, %d of them in mail replies" % (total["words"], total["mail_words"]))
+    print("%d words over all runs, %d of them in mail replies" % (total["words"], total["mail_words"]))
     print("words whole: words lost or broken, then the share kept whole and in order;")
     print("depth kept: words of mail replies off their quote depth, then the share kept.")
     return 0

@@ -18,12 +18,18 @@ TEST(ManPage, RendersWithoutWarnings) {
 TEST(ManPage, HasAnEntryForEveryOptionLetter) {
   std::string page = read_file(KOX_MAN_PAGE);
   ASSERT_FALSE(page.empty());
+  // An entry is ".TP" then the letter in bold, alone or with its argument.
   for (char letter : std::string("bcdEefgijlqRthprsTwBPQ")) {
-    std::string plain = std::string("\n.TP\n.B ") + letter + "\n";
-    std::string with_argument = std::string("\n.TP\n.BI ") + letter + " ";
-    EXPECT_TRUE(page.find(plain) != std::string::npos ||
-                page.find(with_argument) != std::string::npos)
-        << "no entry for " << letter;
+    bool found = false;
+    for (const char* macro : {"\n.TP\n.B ", "\n.TP\n.BI "}) {
+      for (std::size_t at = page.find(macro); at != std::string::npos && !found;
+           at = page.find(macro, at + 1)) {
+        std::size_t name = at + std::string(macro).size();
+        found =
+            page[name] == letter && std::string(" =\n").find(page[name + 1]) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(found) << "no entry for " << letter;
   }
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
                               "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
