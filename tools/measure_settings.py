@@ -28,8 +28,9 @@ that touches a word stays part of it ([/usr/lib], [gz*]), except [>].
 
 Example: the input [The cat sat on the mat.] [The dog sat on the log.]
 under an empty KOXINIT comes out as one line that has lost the second
-"The" and whose "." stands alone at the end: of the 12 words, 10 come out
-whole and in order ("mat" and "log" are not "mat." and "log.").
+"The" and whose "." stands alone at the end: of the 12 words, 9 come out
+whole and in order (the second "The" is gone, and "mat" and "log" are
+not "mat." and "log."), so 3 are counted lost and 75% kept.
 
 Usage: measure_settings.py KOX INPUT_DIR... [--widths 72,50] [--candidates FILE]
 
