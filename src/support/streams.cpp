@@ -1,5 +1,6 @@
 #include "support/streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,26 @@
 #include "support/memory.h"
 
 namespace kox {
+
+namespace {
+
+// A descriptor left non-blocking by another process sharing it reports
+// EAGAIN when it is not ready; wait until it is instead of failing. False
+// when the wait itself fails.
+bool wait_until_ready(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    int ready = ::poll(&entry, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+bool is_would_block(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+}  // namespace
 
 int InStream::refill() {
   if (at_end || fd < 0) {
@@ -22,6 +43,7 @@ int InStream::refill() {
       return *pos++;
     }
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && is_would_block(errno) && wait_until_ready(fd, POLLIN)) continue;
     if (got < 0) read_failed = true;
     at_end = true;
     return kEndOfInput;
@@ -75,6 +97,7 @@ void OutStream::flush() {
   while (left > 0 && !write_failed) {
     ssize_t done = ::write(fd, data, left);
     if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && is_would_block(errno) && wait_until_ready(fd, POLLOUT)) continue;
     if (done <= 0) {
       write_failed = true;
       break;

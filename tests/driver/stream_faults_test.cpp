@@ -1,0 +1,216 @@
+// Faults of the standard streams, tried through the executable:
+// descriptors left non-blocking are waited on, and a closed pipe ends kox
+// by its signal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kox::testing {
+namespace {
+
+// A descriptor closed when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int value) : fd(value) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+struct Pipe {
+  Fd read_end;
+  Fd write_end;
+  Pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      read_end.fd = ends[0];
+      write_end.fd = ends[1];
+    }
+  }
+};
+
+// An unlinked temporary file, for input given in full or output read back.
+struct TempFile {
+  Fd file;
+  explicit TempFile(const std::string& contents = "") {
+    char name[] = "/tmp/kox-faults-XXXXXX";
+    file.fd = ::mkostemp(name, O_CLOEXEC);
+    ::unlink(name);
+    write_all(file.fd, contents);
+    ::lseek(file.fd, 0, SEEK_SET);
+  }
+  std::string contents() const { return read_all_from(file.fd, 0); }
+
+  static void write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  static std::string read_all_from(int fd, off_t offset) {
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::pread(fd, chunk, sizeof chunk, offset)) > 0) {
+      text.append(chunk, static_cast<std::size_t>(n));
+      offset += n;
+    }
+    return text;
+  }
+};
+
+// While it lives, writing into a pipe that kox has left fails with EPIPE
+// instead of ending the test program by the signal.
+struct SigpipeIgnored {
+  struct sigaction saved {};
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &saved);
+  }
+  ~SigpipeIgnored() { ::sigaction(SIGPIPE, &saved, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+};
+
+std::string read_to_end(int fd) {
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Starts `argv` with the given descriptors as its standard streams, an
+// empty environment and SIGPIPE at its default disposition whatever the
+// test runner does with it. Returns the process id, or -1.
+pid_t start(const std::vector<std::string>& args, int in, int out, int err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  char* envp[] = {nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::vector<std::string> kox_command(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{KOX_EXECUTABLE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// The raw wait status, or -1 when the process has not ended within ten
+// seconds (it is then killed): a hang fails the test instead of blocking it.
+int wait_briefly(pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+int exit_status(int wait_status) {
+  return wait_status != -1 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+// Paragraphs that come through unchanged, enough of them that the output
+// outgrows the output buffer and is written while the input is read.
+std::string unchanged_paragraphs(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "one two three\n\n";
+  return text;
+}
+
+TEST(StreamFaults, NonBlockingInputIsWaitedOn) {
+  Pipe input;
+  TempFile out;
+  TempFile err;
+  // The flag belongs to the pipe, so kox inherits it, as when another
+  // process on the same pipe has set it.
+  ASSERT_EQ(::fcntl(input.read_end.fd, F_SETFL, O_NONBLOCK), 0);
+  pid_t pid = start(kox_command({}), input.read_end.fd, out.file.fd, err.file.fd);
+  ASSERT_GT(pid, 0);
+  input.read_end.reset();
+  SigpipeIgnored guard;
+  for (const char* piece : {"one two\n", "three\n", "\nfour\n"}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TempFile::write_all(input.write_end.fd, piece);
+  }
+  input.write_end.reset();
+  EXPECT_EQ(exit_status(wait_briefly(pid)), 0);
+  EXPECT_EQ(err.contents(), "");
+  EXPECT_EQ(out.contents(), "one two three\n\nfour\n");
+}
+
+TEST(StreamFaults, NonBlockingOutputIsWaitedOn) {
+  // About a megabyte: far more than the pipe holds while nobody reads.
+  std::string text = unchanged_paragraphs(70000);
+  TempFile in(text);
+  TempFile err;
+  Pipe output;
+  ASSERT_EQ(::fcntl(output.write_end.fd, F_SETFL, O_NONBLOCK), 0);
+  pid_t pid = start(kox_command({}), in.file.fd, output.write_end.fd, err.file.fd);
+  ASSERT_GT(pid, 0);
+  output.write_end.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string got = read_to_end(output.read_end.fd);
+  EXPECT_EQ(exit_status(wait_briefly(pid)), 0);
+  EXPECT_EQ(err.contents(), "");
+  EXPECT_TRUE(got == text) << "output of " << got.size() << " bytes differs from the input";
+}
+
+TEST(StreamFaults, AClosedPipeEndsKoxBySignal) {
+  for (const char* err_option : {"E0", "E1"}) {
+    TempFile in("a b\n");
+    TempFile err;
+    Pipe output;
+    output.read_end.reset();
+    pid_t pid = start(kox_command({err_option}), in.file.fd, output.write_end.fd, err.file.fd);
+    ASSERT_GT(pid, 0);
+    int status = wait_briefly(pid);
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << err_option;
+    EXPECT_EQ(err.contents(), "") << err_option;
+  }
+}
+
+}  // namespace
+}  // namespace kox::testing
