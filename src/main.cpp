@@ -21,8 +21,15 @@ int main(int, char** argv) {
   kox::outstream_open_fd(standard_error, STDERR_FILENO);
   kox::InStream standard_input;
   if (!kox::instream_open_fd(standard_input, STDIN_FILENO)) {
-    standard_output.write("kox error:\nOut of memory.\n");
+    // No option is read yet, so the report goes to standard output, or
+    // to standard error when standard output fails.
+    const char* report = "kox error:\nOut of memory.\n";
+    standard_output.write(report);
     standard_output.flush();
+    if (standard_output.write_failed) {
+      standard_error.write(report);
+      standard_error.flush();
+    }
     return 1;
   }
   kox::Environment environment{lookup_environment, nullptr};

@@ -63,17 +63,32 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
   return true;
 }
 
-// The run; leaves the error, if any, in `message`.
+// The run; leaves the first error, if any, in `message`. Nothing is read
+// or written after an error, so a failed read or write seen here came
+// before any error the loop set and is the one to report.
 void run(Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
   process_input(settings, in, out, message);
-  if (error_is_set(message)) return;
-  // A filter that lost input or output must not report success.
-  if (in.read_failed) {
-    error_set(message, "Cannot read standard input.\n");
+  if (out.write_failed) {
+    error_write_failed(message);
     return;
   }
+  if (in.read_failed) {
+    error_read_failed(message);
+    return;
+  }
+  if (error_is_set(message)) return;
   out.flush();
-  if (out.write_failed) error_set(message, "Cannot write standard output.\n");
+  if (out.write_failed) error_write_failed(message);
+}
+
+void write_report(OutStream& report, const ErrorMessage& message, int help, int version) {
+  if (error_is_set(message)) {
+    report.write("kox error:\n");
+    report.write(message.text);
+  }
+  if (version != 0) report.write("kox 1.50\n");
+  if (help != 0) report.write(kHelpText);
+  report.flush();
 }
 
 }  // namespace
@@ -119,17 +134,26 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
     // Nothing in the program allocates by throwing; this only guards it.
     error_out_of_memory(message);
   }
-  OutStream& report = err_option != 0 ? err : out;
-  if (&report != &out) out.flush();
-  if (error_is_set(message)) {
-    report.write("kox error:\n");
-    report.write(message.text);
-  }
-  if (version != 0) report.write("kox 1.50\n");
-  if (help != 0) report.write(kHelpText);
+  // The text comes first. A report meant for standard output goes to
+  // standard error once standard output has failed, so that it is not
+  // lost with it.
   out.flush();
-  report.flush();
-  return error_is_set(message) ? 1 : 0;
+  OutStream& report = err_option != 0 || out.write_failed ? err : out;
+  write_report(report, message, help, version);
+  if (!report.write_failed) return error_is_set(message) ? 1 : 0;
+  if (&report == &out) {
+    // Lost with standard output: an error report is repeated on standard
+    // error; a help text or version line that was not written is itself
+    // the error.
+    if (!error_is_set(message)) {
+      error_write_failed(message);
+      help = 0;
+      version = 0;
+    }
+    write_report(err, message, help, version);
+  }
+  // A report that could not be written is never success.
+  return 1;
 }
 
 }  // namespace kox

@@ -129,6 +129,13 @@ void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& mess
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
   for (;;) {
+    // A failed write ends the run like any other first error. The flag
+    // changes only when the buffer is flushed, so testing it once a line
+    // keeps the per-character path as it is.
+    if (out.write_failed) {
+      error_write_failed(message);
+      return;
+    }
     int c = in.get();
     if (s.expel != 0 && c == '\n') {
       owed = started;

@@ -16,6 +16,14 @@ void error_out_of_memory(ErrorMessage& message) {
   error_set(message, "Out of memory.\n");
 }
 
+void error_read_failed(ErrorMessage& message) {
+  error_set(message, "Cannot read standard input.\n");
+}
+
+void error_write_failed(ErrorMessage& message) {
+  error_set(message, "Cannot write standard output.\n");
+}
+
 void error_impossibility(ErrorMessage& message, int number) {
   error_set(message, "Impossibility #%d has occurred.  Please report it.\n", number);
 }

@@ -27,6 +27,11 @@ void error_set(ErrorMessage& message, const char* format, ...)
 
 void error_out_of_memory(ErrorMessage& message);
 
+// Standard input or output failed: input was lost, or output was not
+// written.
+void error_read_failed(ErrorMessage& message);
+void error_write_failed(ErrorMessage& message);
+
 // An internal inconsistency, numbered by the place that detected it.
 void error_impossibility(ErrorMessage& message, int number);
 

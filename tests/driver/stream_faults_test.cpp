@@ -1,6 +1,7 @@
-// Faults of the standard streams, tried through the executable:
-// descriptors left non-blocking are waited on, and a closed pipe ends kox
-// by its signal.
+// Faults of the standard streams, tried through the executable: a report
+// is never lost with a failed standard output, a lost output is never
+// success, the first failed write ends the run, descriptors left
+// non-blocking are waited on, and a closed pipe ends kox by its signal.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "driver/help_text.h"
+
 namespace kox::testing {
 namespace {
+
+const std::string kCannotWrite = "kox error:\nCannot write standard output.\n";
 
 // A descriptor closed when it goes out of scope.
 struct Fd {
@@ -152,12 +157,108 @@ int exit_status(int wait_status) {
   return wait_status != -1 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
+struct Outcome {
+  std::string err;
+  int status = -1;
+};
+
+// Runs kox on `input` with standard output on a device that accepts no
+// byte, like a full disk.
+Outcome run_into_full_device(const std::vector<std::string>& args, const std::string& input) {
+  TempFile in(input);
+  TempFile err;
+  Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  pid_t pid = start(kox_command(args), in.file.fd, full.fd, err.file.fd);
+  Outcome outcome;
+  if (pid < 0) return outcome;
+  outcome.status = exit_status(wait_briefly(pid));
+  outcome.err = err.contents();
+  return outcome;
+}
+
 // Paragraphs that come through unchanged, enough of them that the output
 // outgrows the output buffer and is written while the input is read.
 std::string unchanged_paragraphs(std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text += "one two three\n\n";
   return text;
+}
+
+TEST(StreamFaults, ReportsOfAFailedStandardOutputGoToStandardError) {
+  const std::string help_text = kHelpText;
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      // The text is lost: the report is moved to standard error, with or
+      // without E.
+      {{}, "a b\n", kCannotWrite, 1},
+      {{"E1"}, "a b\n", kCannotWrite, 1},
+      {{}, unchanged_paragraphs(20000), kCannotWrite, 1},
+      // A help text or version line that cannot be written is the error.
+      {{"help"}, "", kCannotWrite, 1},
+      {{"-version"}, "", kCannotWrite, 1},
+      {{"help", "E1"}, "", kCannotWrite, 1},  // stopped before E1
+      // An error report lost with standard output is repeated in full.
+      {{"zz"}, "", "kox error:\nBad argument: zz\n" + help_text, 1},
+      {{"T0"}, "", "kox error:\n<Tab> must not be 0.\n", 1},
+      // Nothing was meant for standard output: nothing is lost.
+      {{"E1", "help"}, "", help_text, 0},
+      {{}, "", "", 0},
+      {{}, "\n", kCannotWrite, 1},
+  };
+  for (const Case& c : cases) {
+    std::string label = c.args.empty() ? "(none)" : c.args[0];
+    Outcome got = run_into_full_device(c.args, c.input);
+    EXPECT_EQ(got.err, c.err) << label;
+    EXPECT_EQ(got.status, c.status) << label;
+  }
+}
+
+TEST(StreamFaults, AReportThatCannotBeWrittenIsNeverSuccess) {
+  // Under E the reports go to standard error; here that is the device
+  // that accepts nothing, and standard output is the file.
+  TempFile in;
+  TempFile out;
+  Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  for (const char* word : {"version", "help"}) {
+    pid_t pid = start(kox_command({"E1", word}), in.file.fd, out.file.fd, full.fd);
+    EXPECT_EQ(exit_status(wait_briefly(pid)), 1) << word;
+  }
+  EXPECT_EQ(out.contents(), "");
+}
+
+TEST(StreamFaults, TheFirstFailedWriteEndsTheRun) {
+  // Under R a too-long word is an error; it comes after enough text to
+  // have been written (and failed) first, so it must not be reported.
+  std::string input = unchanged_paragraphs(20000) + "abcdefghijklmnop\n";
+  for (const char* err_option : {"E0", "E1"}) {
+    Outcome got = run_into_full_device({err_option, "R", "w10"}, input);
+    EXPECT_EQ(got.err, kCannotWrite) << err_option;
+    EXPECT_EQ(got.status, 1) << err_option;
+  }
+}
+
+TEST(StreamFaults, AFailedWriteStopsReadingInput) {
+  // The input pipe is never closed: kox ends only if it stops at the
+  // failed write instead of reading on to the end of input.
+  Pipe input;
+  TempFile err;
+  Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  pid_t pid = start(kox_command({}), input.read_end.fd, full.fd, err.file.fd);
+  ASSERT_GT(pid, 0);
+  input.read_end.reset();
+  SigpipeIgnored guard;
+  std::thread feeder(
+      [fd = input.write_end.fd] { TempFile::write_all(fd, unchanged_paragraphs(20000)); });
+  int status = wait_briefly(pid);
+  input.write_end.reset();
+  feeder.join();
+  EXPECT_EQ(exit_status(status), 1);
+  EXPECT_EQ(err.contents(), kCannotWrite);
 }
 
 TEST(StreamFaults, NonBlockingInputIsWaitedOn) {
@@ -209,6 +310,22 @@ TEST(StreamFaults, AClosedPipeEndsKoxBySignal) {
     int status = wait_briefly(pid);
     EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << err_option;
     EXPECT_EQ(err.contents(), "") << err_option;
+  }
+}
+
+TEST(StreamFaults, AClosedPipeWithTheSignalIgnoredIsAFailedWrite) {
+  // A parent that ignores SIGPIPE hands that on; the write then fails
+  // with EPIPE and is reported like any other failed write.
+  for (const char* err_option : {"E0", "E1"}) {
+    TempFile in("a b\n");
+    TempFile err;
+    Pipe output;
+    output.read_end.reset();
+    std::string command = std::string("trap '' PIPE; exec ") + KOX_EXECUTABLE + " " + err_option;
+    pid_t pid = start({"/bin/sh", "-c", command}, in.file.fd, output.write_end.fd, err.file.fd);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exit_status(wait_briefly(pid)), 1) << err_option;
+    EXPECT_EQ(err.contents(), kCannotWrite) << err_option;
   }
 }
 
