@@ -33,7 +33,5 @@ int main(int, char** argv) {
     return 1;
   }
   kox::Environment environment{lookup_environment, nullptr};
-  int status = kox::kox_main(argv, environment, standard_input, standard_output, standard_error);
-  kox::instream_close(standard_input);
-  return status;
+  return kox::kox_main(argv, environment, standard_input, standard_output, standard_error);
 }

@@ -41,7 +41,6 @@ void BM_Pipeline(benchmark::State& state, std::vector<const char*> options) {
     outstream_open_string(*out, &output);
     outstream_open_string(*err, &report);
     int status = kox_main(argv.data(), env, in, *out, *err);
-    instream_close(in);
     if (status != 0) {
       state.SkipWithError("kox ended in an error: the time would be meaningless");
       break;

@@ -16,7 +16,7 @@ const Byte* bytes_of(const char* line) {
 // other line shares. E.g. with letters as body characters and `body` on,
 // [# foo: bar] and [# foo: baz] share [# foo: ba]; the trailing [ba] is
 // dropped, the space before it kept, so the prefix is [# foo: ] (7).
-long measure_prefix(char* const* first, char* const* end, const CharSet* body_chars, bool body,
+long measure_prefix(char* const* first, char* const* end, const CharSet& body_chars, bool body,
                     long start, long length) {
   const Byte* ref = bytes_of(first[0]);
   long candidate = start;
@@ -48,7 +48,7 @@ long measure_prefix(char* const* first, char* const* end, const CharSet* body_ch
 // E.g. with letters as body characters and `body` on, [alpha |xy|] and
 // [beta |xy|] share [a |xy|]; the leading [a ] is dropped and its space
 // taken back, so the suffix is [ |xy|] (5).
-long measure_suffix_start(char* const* first, char* const* end, const CharSet* body_chars,
+long measure_suffix_start(char* const* first, char* const* end, const CharSet& body_chars,
                           bool body, long prefix, long outer_suffix_len, long length) {
   const Byte* ref = bytes_of(first[0]);
   long limit = length - outer_suffix_len;
@@ -86,7 +86,7 @@ long measure_suffix_start(char* const* first, char* const* end, const CharSet* b
 
 }  // namespace
 
-void measure_affixes(char* const* first, char* const* end, const CharSet* body_chars, bool body,
+void measure_affixes(char* const* first, char* const* end, const CharSet& body_chars, bool body,
                      long outer_prefix_len, long outer_suffix_len, long* prefix_len,
                      long* suffix_len) {
   long length = static_cast<long>(std::strlen(first[0]));

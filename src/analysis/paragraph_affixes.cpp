@@ -10,7 +10,7 @@ namespace kox {
 // [   and here] measures only the last two lines: prefix 3, while the
 // first line keeps its own recorded prefix 0.
 void choose_affixes(char* const* first, char* const* end, const LineInfo* info,
-                    const CharSet* body_chars, const CharSet* quote_chars, long hang, bool body,
+                    const CharSet& body_chars, const CharSet& quote_chars, long hang, bool body,
                     bool quote, long* first_prefix_len, long* first_suffix_len, long* prefix,
                     long* suffix) {
   long count = end - first;

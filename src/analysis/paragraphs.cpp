@@ -54,7 +54,7 @@ bool is_bodiless(const char* line, long prefix, long suffix, long repeat,
 // bodiless, the groups of other lines between them are marked
 // kPendingGroup instead of being split at once: their prefix_len and
 // suffix_len hold this run's lengths, which are the groups' outer lengths.
-void split_run(char* const* first, char* const* end, const CharSet* body_chars, long repeat,
+void split_run(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
                bool body, bool div, long outer_prefix_len, long outer_suffix_len, LineInfo* info) {
   long count = end - first;
   if (count == 0) return;
@@ -104,7 +104,7 @@ void split_run(char* const* first, char* const* end, const CharSet* body_chars, 
 // are never marked, so a maximal run of marked lines is exactly one group.
 // After a group is split the scan resumes at its first line, where its own
 // subgroups may now be marked; every line before that point is done.
-void split_paragraphs(char* const* first, char* const* end, const CharSet* body_chars, long repeat,
+void split_paragraphs(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
                       bool body, bool div, long outer_prefix_len, long outer_suffix_len,
                       LineInfo* info) {
   split_run(first, end, body_chars, repeat, body, div, outer_prefix_len, outer_suffix_len, info);

@@ -9,7 +9,7 @@ namespace kox {
 
 // `info` is the record of the run's first line; the k-th line of the run
 // has the k-th record from there.
-void split_paragraphs(char* const* first, char* const* end, const CharSet* body_chars, long repeat,
+void split_paragraphs(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
                       bool body, bool div, long outer_prefix_len, long outer_suffix_len,
                       LineInfo* info);
 

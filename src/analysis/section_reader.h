@@ -6,15 +6,16 @@
 #include "analysis/line_info.h"
 #include "support/char_set.h"
 #include "support/error_message.h"
+#include "support/line_array.h"
+#include "support/memory.h"
 #include "support/streams.h"
 
 namespace kox {
 
-// Returns the line array (null after an error). *infos receives the
-// LineInfo array, or null for a section without lines; the caller
-// releases it (release_bytes) even when the call failed.
-char** read_section(InStream& in, LineInfo** infos, const CharSet* protective_chars,
-                    const CharSet* quote_chars, long Tab, bool invis, bool quote,
-                    ErrorMessage& message);
+// Returns the line array (none after an error). `infos` receives the
+// LineInfo array, or null for a section without lines.
+LineArray read_section(InStream& in, Owned<LineInfo[]>& infos, const CharSet& protective_chars,
+                       const CharSet& quote_chars, long Tab, bool invis, bool quote,
+                       ErrorMessage& message);
 
 }  // namespace kox

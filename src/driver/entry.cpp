@@ -9,13 +9,6 @@
 
 namespace kox {
 
-StartupState::~StartupState() {
-  if (settings.body_chars != nullptr) charset_free(settings.body_chars);
-  if (settings.protective_chars != nullptr) charset_free(settings.protective_chars);
-  if (settings.quote_chars != nullptr) charset_free(settings.quote_chars);
-  release_bytes(init_copy);
-}
-
 namespace {
 
 bool is_word_delimiter(char c) {
@@ -24,11 +17,11 @@ bool is_word_delimiter(char c) {
 
 // Builds one set from an environment variable, or from `fallback` when the
 // variable is absent. A failure asks for the help text as well.
-bool build_set(const Environment& env, const char* name, const char* fallback, CharSet** set,
+bool build_set(const Environment& env, const char* name, const char* fallback, CharSetPtr& set,
                int& help, ErrorMessage& message) {
   const char* value = env.lookup(name, env.context);
-  *set = charset_parse(value != nullptr ? value : fallback, message);
-  if (*set != nullptr) return true;
+  set = charset_parse(value != nullptr ? value : fallback, message);
+  if (set != nullptr) return true;
   help = 1;
   return false;
 }
@@ -40,13 +33,13 @@ bool stops(const ErrorMessage& message, const StartupState& state) {
 // Applies the words of KOXINIT; false when start-up is to stop.
 bool apply_init_words(const char* init, StartupState& state, ErrorMessage& message) {
   std::size_t size = std::strlen(init) + 1;
-  state.init_copy = allocate_items<char>(size);
-  if (state.init_copy == nullptr) {
+  Owned<char[]> copy = allocate_array<char>(size);
+  if (copy == nullptr) {
     error_out_of_memory(message);
     return false;
   }
-  std::memcpy(state.init_copy, init, size);
-  char* p = state.init_copy;
+  std::memcpy(copy.get(), init, size);
+  char* p = copy.get();
   for (;;) {
     while (*p != 0 && is_word_delimiter(*p)) ++p;
     if (*p == 0) break;
@@ -58,8 +51,6 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
     if (stops(message, state)) return false;
     if (more) ++p;
   }
-  release_bytes(state.init_copy);
-  state.init_copy = nullptr;
   return true;
 }
 
@@ -97,9 +88,9 @@ bool start_up(const char* const* argv, const Environment& env, StartupState& sta
               ErrorMessage& message) {
   error_clear(message);
   Settings& s = state.settings;
-  if (!build_set(env, "KOXBODY", "", &s.body_chars, state.help, message) ||
-      !build_set(env, "KOXPROTECT", "", &s.protective_chars, state.help, message) ||
-      !build_set(env, "KOXQUOTE", "> ", &s.quote_chars, state.help, message)) {
+  if (!build_set(env, "KOXBODY", "", s.body_chars, state.help, message) ||
+      !build_set(env, "KOXPROTECT", "", s.protective_chars, state.help, message) ||
+      !build_set(env, "KOXQUOTE", "> ", s.quote_chars, state.help, message)) {
     return false;
   }
   const char* init = env.lookup("KOXINIT", env.context);

@@ -13,18 +13,11 @@ struct Environment {
   const void* context;
 };
 
-// Everything start-up builds and holds; the destructor releases the three
-// sets and the private copy of KOXINIT, whichever exist.
+// Everything start-up builds.
 struct StartupState {
   Settings settings;
   int help = 0;
   int version = 0;
-  char* init_copy = nullptr;  // held only while KOXINIT's words are applied
-
-  StartupState() = default;
-  StartupState(const StartupState&) = delete;
-  StartupState& operator=(const StartupState&) = delete;
-  ~StartupState();
 };
 
 // Builds the settings from the defaults, the environment and the

@@ -14,23 +14,6 @@ namespace kox {
 
 namespace {
 
-// The arrays of the section in hand, released on every way out.
-struct Section {
-  char** lines = nullptr;
-  LineInfo* infos = nullptr;
-  ~Section() {
-    if (lines != nullptr) free_line_array(lines);
-    release_bytes(infos);
-  }
-};
-
-struct OutputLines {
-  char** lines = nullptr;
-  ~OutputLines() {
-    if (lines != nullptr) free_line_array(lines);
-  }
-};
-
 // Copies a protected line, whose first byte `c` was already read, up to
 // and including its newline.
 void copy_protected_line(int c, InStream& in, OutStream& out) {
@@ -76,20 +59,20 @@ void write_paragraph(char** first, char** end, const LineInfo* info, Settings& s
   s.suffix = saved_suffix;
   long first_prefix_len = 0;
   long first_suffix_len = 0;
-  choose_affixes(first, end, info, s.body_chars, s.quote_chars, s.hang, s.body != 0, s.quote != 0,
+  choose_affixes(first, end, info, *s.body_chars, *s.quote_chars, s.hang, s.body != 0, s.quote != 0,
                  &first_prefix_len, &first_suffix_len, &s.prefix, &s.suffix);
   if (s.width <= s.prefix + s.suffix) {
     error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", s.width, s.prefix,
               s.suffix);
     return;
   }
-  OutputLines output;
-  output.lines = format_paragraph(first, end, first_prefix_len, first_suffix_len, s.hang, s.prefix,
-                                  s.suffix, s.width, s.cap != 0, s.fit != 0, s.guess != 0,
-                                  s.just != 0, s.last != 0, s.Report != 0, s.touch != 0, message);
-  if (output.lines == nullptr) return;
-  for (char** line = output.lines; *line != nullptr; ++line) {
-    out.write(*line);
+  LineArray output =
+      format_paragraph(first, end, first_prefix_len, first_suffix_len, s.hang, s.prefix, s.suffix,
+                       s.width, s.cap != 0, s.fit != 0, s.guess != 0, s.just != 0, s.last != 0,
+                       s.Report != 0, s.touch != 0, message);
+  if (!output) return;
+  for (char* line : output) {
+    out.write(line);
     out.put('\n');
   }
 }
@@ -141,7 +124,7 @@ void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& mess
       owed = started;
       continue;
     }
-    if (c != kEndOfInput && charset_contains(static_cast<unsigned char>(c), s.protective_chars)) {
+    if (c != kEndOfInput && charset_contains(static_cast<unsigned char>(c), *s.protective_chars)) {
       started = true;
       if (owed) {
         out.put('\n');
@@ -156,21 +139,21 @@ void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& mess
     }
     if (c == kEndOfInput) return;
     in.unget();
-    Section section;
-    section.lines = read_section(in, &section.infos, s.protective_chars, s.quote_chars, s.Tab,
-                                 s.invis != 0, s.quote != 0, message);
-    if (error_is_set(message)) return;
-    char** end = line_array_end(section.lines);
-    if (end == section.lines) continue;
+    Owned<LineInfo[]> infos;
+    LineArray lines = read_section(in, infos, *s.protective_chars, *s.quote_chars, s.Tab,
+                                   s.invis != 0, s.quote != 0, message);
+    if (!lines) return;
+    if (lines.empty()) continue;
     started = true;
     if (owed) {
       out.put('\n');
       owed = false;
     }
-    split_paragraphs(section.lines, end, s.body_chars, s.repeat, s.body != 0, s.div != 0, 0, 0,
-                     section.infos);
-    if (s.expel != 0) find_superfluous_lines(section.lines, end, section.infos);
-    write_section(section.lines, end, section.infos, s, saved_prefix, saved_suffix, out, message);
+    split_paragraphs(lines.begin(), lines.end(), *s.body_chars, s.repeat, s.body != 0, s.div != 0,
+                     0, 0, infos.get());
+    if (s.expel != 0) find_superfluous_lines(lines.begin(), lines.end(), infos.get());
+    write_section(lines.begin(), lines.end(), infos.get(), s, saved_prefix, saved_suffix, out,
+                  message);
     if (error_is_set(message)) return;
   }
 }

@@ -72,20 +72,19 @@ bool apply_letter(char letter, long number, Settings& s) {
 }
 
 void apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
-  CharSet* target = rest[0] == 'B'   ? s.body_chars
-                    : rest[0] == 'P' ? s.protective_chars
-                                     : s.quote_chars;
+  CharSet& target = rest[0] == 'B'   ? *s.body_chars
+                    : rest[0] == 'P' ? *s.protective_chars
+                                     : *s.quote_chars;
   char op = rest[1];
-  CharSet* given = charset_parse(rest + 2, message);
+  CharSetPtr given = charset_parse(rest + 2, message);
   if (given == nullptr) return;
   if (op == '=') {
-    charset_swap(target, given);
+    charset_swap(target, *given);
   } else if (op == '+') {
-    charset_augment(target, given, message);
+    charset_augment(target, *given, message);
   } else {
-    charset_diminish(target, given, message);
+    charset_diminish(target, *given, message);
   }
-  charset_free(given);
 }
 
 void bad_argument(const char* word, int& help, ErrorMessage& message) {

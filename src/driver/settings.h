@@ -8,9 +8,9 @@
 namespace kox {
 
 struct Settings {
-  CharSet* body_chars = nullptr;
-  CharSet* protective_chars = nullptr;
-  CharSet* quote_chars = nullptr;
+  CharSetPtr body_chars;
+  CharSetPtr protective_chars;
+  CharSetPtr quote_chars;
   long hang = 0;
   long prefix = -1;  // -1: not given
   long repeat = 0;

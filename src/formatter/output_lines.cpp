@@ -2,7 +2,7 @@
 
 #include "formatter/line_breaking.h"
 #include "formatter/word_list.h"
-#include "support/item_buffer.h"
+#include "support/line_array.h"
 #include "support/memory.h"
 
 namespace kox {
@@ -86,9 +86,9 @@ char* put_body(char* out, const Word* first_word, const Word* stop, long gaps, l
 }
 
 // Builds output line `index` from the words starting at `w` (or none) and
-// appends it to `lines` at once, so that a later failure releases it with
+// adds it to `lines` at once, so that a later failure releases it with
 // the others. False after writing the message.
-bool make_line(const Layout& layout, long index, const Word* w, ItemBuffer* lines,
+bool make_line(const Layout& layout, long index, const Word* w, LineArrayBuilder& lines,
                ErrorMessage& message) {
   long natural = 0;
   long gaps = 0;
@@ -102,16 +102,13 @@ bool make_line(const Layout& layout, long index, const Word* w, ItemBuffer* line
   long length = layout.prefix + natural;
   if (layout.suffix > 0 || justified) length = layout.prefix + layout.fill_width + layout.suffix;
 
-  char* line = static_cast<char*>(allocate_bytes(static_cast<std::size_t>(length) + 1));
-  if (line == nullptr) {
+  Owned<char[]> owned = allocate_array<char>(static_cast<std::size_t>(length) + 1);
+  if (owned == nullptr) {
     error_out_of_memory(message);
     return false;
   }
-  buffer_append(lines, &line, message);
-  if (error_is_set(message)) {
-    release_bytes(line);
-    return false;
-  }
+  char* line = owned.get();
+  if (!lines.add(std::move(owned), message)) return false;
 
   char* out = put_prefix(line, layout, index);
   if (w != nullptr) {
@@ -133,87 +130,72 @@ long longest_line(const Word* head) {
   return longest;
 }
 
-// What one call holds; the destructor releases it on every way out,
-// together with the lines already made unless they were handed over.
-struct ParagraphWork {
+// The words of one call, released on every way out.
+struct ParagraphWords {
   Word head{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
   Word* tail = &head;
-  const char** suffix_starts = nullptr;
-  ItemBuffer* lines = nullptr;
-  bool handed_over = false;
 
-  ParagraphWork() = default;
-  ParagraphWork(const ParagraphWork&) = delete;
-  ParagraphWork& operator=(const ParagraphWork&) = delete;
-  ~ParagraphWork() {
-    release_bytes(suffix_starts);
-    free_word_list(&head, tail);
-    if (lines == nullptr) return;
-    if (!handed_over) {
-      while (void* item = buffer_next(lines)) release_bytes(*static_cast<char**>(item));
-    }
-    buffer_destroy(lines);
-  }
+  ParagraphWords() = default;
+  ParagraphWords(const ParagraphWords&) = delete;
+  ParagraphWords& operator=(const ParagraphWords&) = delete;
+  ~ParagraphWords() { free_word_list(&head, tail); }
 };
 
 }  // namespace
 
-char** format_paragraph(char* const* first, char* const* end, long first_prefix_len,
-                        long first_suffix_len, long hang, long prefix, long suffix, long width,
-                        bool cap, bool fit, bool guess, bool just, bool last, bool Report,
-                        bool touch, ErrorMessage& message) {
+LineArray format_paragraph(char* const* first, char* const* end, long first_prefix_len,
+                           long first_suffix_len, long hang, long prefix, long suffix, long width,
+                           bool cap, bool fit, bool guess, bool just, bool last, bool Report,
+                           bool touch, ErrorMessage& message) {
   error_clear(message);
   long line_count = end - first;
   if (line_count <= 0) {
     error_impossibility(message, 4);
-    return nullptr;
+    return LineArray();
   }
-  ParagraphWork work;
-  work.suffix_starts = allocate_items<const char*>(static_cast<std::size_t>(line_count));
-  if (work.suffix_starts == nullptr) {
+  Owned<const char*[]> suffix_starts =
+      allocate_array<const char*>(static_cast<std::size_t>(line_count));
+  if (suffix_starts == nullptr) {
     error_out_of_memory(message);
-    return nullptr;
+    return LineArray();
   }
   const long body_width = width - prefix - suffix;
 
-  build_word_list(first, end, prefix, suffix, work.suffix_starts, &work.head, work.tail, message);
-  if (error_is_set(message)) return nullptr;
-  if (guess) mark_sentence_breaks(&work.head, work.tail, cap);
-  handle_long_words(&work.head, work.tail, body_width, Report, message);
-  if (error_is_set(message)) return nullptr;
+  ParagraphWords words;
+  build_word_list(first, end, prefix, suffix, suffix_starts.get(), &words.head, words.tail,
+                  message);
+  if (error_is_set(message)) return LineArray();
+  if (guess) mark_sentence_breaks(&words.head, words.tail, cap);
+  handle_long_words(&words.head, words.tail, body_width, Report, message);
+  if (error_is_set(message)) return LineArray();
 
   if (just) {
-    break_justified(&work.head, work.tail, body_width, last, message);
+    break_justified(&words.head, words.tail, body_width, last, message);
   } else {
-    break_lines(&work.head, work.tail, body_width, fit, last, message);
+    break_lines(&words.head, words.tail, body_width, fit, last, message);
   }
-  if (error_is_set(message)) return nullptr;
+  if (error_is_set(message)) return LineArray();
 
-  work.lines = buffer_create(sizeof(char*), message);
-  if (work.lines == nullptr) return nullptr;
+  LineArrayBuilder lines;
+  if (!lines.start(message)) return LineArray();
 
   const Layout layout{first,
                       line_count,
-                      work.suffix_starts,
+                      suffix_starts.get(),
                       first_prefix_len,
                       first_suffix_len,
                       hang,
                       prefix,
                       suffix,
-                      touch && !just ? longest_line(&work.head) : body_width,
+                      touch && !just ? longest_line(&words.head) : body_width,
                       just,
                       last};
   long made = 0;
-  for (const Word* w = work.head.next; made < hang || w != nullptr; ++made) {
-    if (!make_line(layout, made, w, work.lines, message)) return nullptr;
+  for (const Word* w = words.head.next; made < hang || w != nullptr; ++made) {
+    if (!make_line(layout, made, w, lines, message)) return LineArray();
     if (w != nullptr) w = w->break_at;
   }
-  char* terminator = nullptr;
-  buffer_append(work.lines, &terminator, message);
-  if (error_is_set(message)) return nullptr;
-  auto** result = static_cast<char**>(buffer_to_array(work.lines, message));
-  work.handed_over = result != nullptr;
-  return result;
+  return lines.finish(message);
 }
 
 }  // namespace kox

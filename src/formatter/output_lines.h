@@ -3,14 +3,15 @@
 #pragma once
 
 #include "support/error_message.h"
+#include "support/line_array.h"
 
 namespace kox {
 
-// Returns a new line array (see support/line_array.h), or null after
-// writing the message. The input lines must stay unchanged meanwhile.
-char** format_paragraph(char* const* first, char* const* end, long first_prefix_len,
-                        long first_suffix_len, long hang, long prefix, long suffix, long width,
-                        bool cap, bool fit, bool guess, bool just, bool last, bool Report,
-                        bool touch, ErrorMessage& message);
+// Returns the output lines, or no array after writing the message. The
+// input lines must stay unchanged meanwhile.
+LineArray format_paragraph(char* const* first, char* const* end, long first_prefix_len,
+                           long first_suffix_len, long hang, long prefix, long suffix, long width,
+                           bool cap, bool fit, bool guess, bool just, bool last, bool Report,
+                           bool touch, ErrorMessage& message);
 
 }  // namespace kox

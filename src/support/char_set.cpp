@@ -1,31 +1,21 @@
 #include "support/char_set.h"
 
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "support/byte_class.h"
 #include "support/item_buffer.h"
-#include "support/memory.h"
 
 namespace kox {
 
 namespace {
 
-// Owns a buffer until the end of the scope, whatever path leaves it.
-struct BufferGuard {
-  ItemBuffer* buffer = nullptr;
-  ~BufferGuard() {
-    if (buffer != nullptr) buffer_destroy(buffer);
-  }
-};
-
 // Appends the terminator and copies the characters out as a new list.
-char* finish_list(ItemBuffer* buffer, ErrorMessage& message) {
+Owned<char[]> finish_list(ItemBuffer& buffer, ErrorMessage& message) {
   char zero = 0;
   buffer_append(buffer, &zero, message);
   if (error_is_set(message)) return nullptr;
-  return static_cast<char*>(buffer_to_array(buffer, message));
+  return buffer_to_array<char>(buffer, message);
 }
 
 bool in_classes(unsigned char c, unsigned char classes) {
@@ -34,24 +24,19 @@ bool in_classes(unsigned char c, unsigned char classes) {
          ((classes & CLASS_DIGIT) && byte_is_digit(c)) || ((classes & CLASS_NUL) && c == 0);
 }
 
-CharSet* combine(const CharSet* a, const CharSet* b, bool is_union, ErrorMessage& message) {
-  auto* result = new (std::nothrow) CharSet{nullptr, nullptr, 0};
+CharSetPtr combine(const CharSet& a, const CharSet& b, bool is_union, ErrorMessage& message) {
+  CharSetPtr result = make_owned<CharSet>();
   if (result == nullptr) {
     error_out_of_memory(message);
     return nullptr;
   }
-  BufferGuard included{buffer_create(1, message)};
-  if (included.buffer == nullptr) {
-    delete result;
-    return nullptr;
-  }
-  BufferGuard excluded{buffer_create(1, message)};
-  if (excluded.buffer == nullptr) {
-    delete result;
-    return nullptr;
-  }
-  result->classes = is_union ? (a->classes | b->classes) : (a->classes & ~b->classes);
-  for (const char* list : {a->included, a->excluded, b->included, b->excluded}) {
+  ItemBufferPtr included = buffer_create(1, message);
+  if (included == nullptr) return nullptr;
+  ItemBufferPtr excluded = buffer_create(1, message);
+  if (excluded == nullptr) return nullptr;
+  result->classes = is_union ? (a.classes | b.classes) : (a.classes & ~b.classes);
+  for (const char* list :
+       {a.included.get(), a.excluded.get(), b.included.get(), b.excluded.get()}) {
     if (list == nullptr) continue;
     for (const char* p = list; *p != 0; ++p) {
       auto c = static_cast<unsigned char>(*p);
@@ -59,23 +44,17 @@ CharSet* combine(const CharSet* a, const CharSet* b, bool is_union, ErrorMessage
                              : (charset_contains(c, a) && !charset_contains(c, b));
       bool covered = in_classes(c, result->classes);
       if (wanted != covered) {
-        buffer_append(wanted ? included.buffer : excluded.buffer, p, message);
-        if (error_is_set(message)) {
-          delete result;
-          return nullptr;
-        }
+        buffer_append(wanted ? *included : *excluded, p, message);
+        if (error_is_set(message)) return nullptr;
       }
     }
   }
-  char* in = finish_list(included.buffer, message);
-  char* out = in == nullptr ? nullptr : finish_list(excluded.buffer, message);
-  if (out == nullptr) {
-    release_bytes(in);
-    delete result;
-    return nullptr;
-  }
-  result->included = in;
-  result->excluded = out;
+  Owned<char[]> in = finish_list(*included, message);
+  if (in == nullptr) return nullptr;
+  Owned<char[]> out = finish_list(*excluded, message);
+  if (out == nullptr) return nullptr;
+  result->included = std::move(in);
+  result->excluded = std::move(out);
   error_clear(message);
   return result;
 }
@@ -94,17 +73,14 @@ int hex_digit_value(unsigned char c) {
   return found == nullptr ? -1 : static_cast<int>(found - digits);
 }
 
-CharSet* charset_parse(const char* text, ErrorMessage& message) {
-  auto* set = new (std::nothrow) CharSet{nullptr, nullptr, 0};
+CharSetPtr charset_parse(const char* text, ErrorMessage& message) {
+  CharSetPtr set = make_owned<CharSet>();
   if (set == nullptr) {
     error_out_of_memory(message);
     return nullptr;
   }
-  BufferGuard chars{buffer_create(1, message)};
-  if (chars.buffer == nullptr) {
-    delete set;
-    return nullptr;
-  }
+  ItemBufferPtr chars = buffer_create(1, message);
+  if (chars == nullptr) return nullptr;
   static const char kEscapes[] = "_sbqQx";
   static const char kEscaped[] = "_ \\'\"";
   for (const char* p = text; *p != 0; ++p) {
@@ -119,7 +95,6 @@ CharSet* charset_parse(const char* text, ErrorMessage& message) {
         int low = high < 0 ? -1 : hex_digit_value(static_cast<unsigned char>(p[2]));
         if (low < 0) {
           error_set(message, "Bad charset syntax: %.*s\n", 141, text);
-          delete set;
           return nullptr;
         }
         p += 2;
@@ -139,63 +114,46 @@ CharSet* charset_parse(const char* text, ErrorMessage& message) {
         continue;
       } else {
         error_set(message, "Bad charset syntax: %.*s\n", 141, text);
-        delete set;
         return nullptr;
       }
     }
-    buffer_append(chars.buffer, &c, message);
-    if (error_is_set(message)) {
-      delete set;
-      return nullptr;
-    }
+    buffer_append(*chars, &c, message);
+    if (error_is_set(message)) return nullptr;
   }
-  set->included = finish_list(chars.buffer, message);
-  if (set->included == nullptr) {
-    delete set;
-    return nullptr;
-  }
+  set->included = finish_list(*chars, message);
+  if (set->included == nullptr) return nullptr;
   error_clear(message);
   return set;
 }
 
-void charset_free(CharSet* set) {
-  release_bytes(set->included);
-  release_bytes(set->excluded);
-  delete set;
+bool charset_contains(unsigned char c, const CharSet& set) {
+  if (in_list(c, set.included.get())) return true;
+  if (in_list(c, set.excluded.get())) return false;
+  return in_classes(c, set.classes);
 }
 
-bool charset_contains(unsigned char c, const CharSet* set) {
-  if (in_list(c, set->included)) return true;
-  if (in_list(c, set->excluded)) return false;
-  return in_classes(c, set->classes);
-}
-
-CharSet* charset_union(const CharSet* a, const CharSet* b, ErrorMessage& message) {
+CharSetPtr charset_union(const CharSet& a, const CharSet& b, ErrorMessage& message) {
   return combine(a, b, true, message);
 }
 
-CharSet* charset_difference(const CharSet* a, const CharSet* b, ErrorMessage& message) {
+CharSetPtr charset_difference(const CharSet& a, const CharSet& b, ErrorMessage& message) {
   return combine(a, b, false, message);
 }
 
-void charset_augment(CharSet* a, const CharSet* b, ErrorMessage& message) {
-  CharSet* result = charset_union(a, b, message);
-  if (result == nullptr) return;
-  charset_swap(result, a);
-  charset_free(result);
+void charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message) {
+  CharSetPtr result = charset_union(a, b, message);
+  if (result != nullptr) charset_swap(*result, a);
 }
 
-void charset_diminish(CharSet* a, const CharSet* b, ErrorMessage& message) {
-  CharSet* result = charset_difference(a, b, message);
-  if (result == nullptr) return;
-  charset_swap(result, a);
-  charset_free(result);
+void charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message) {
+  CharSetPtr result = charset_difference(a, b, message);
+  if (result != nullptr) charset_swap(*result, a);
 }
 
-void charset_swap(CharSet* a, CharSet* b) {
-  std::swap(a->included, b->included);
-  std::swap(a->excluded, b->excluded);
-  std::swap(a->classes, b->classes);
+void charset_swap(CharSet& a, CharSet& b) {
+  std::swap(a.included, b.included);
+  std::swap(a.excluded, b.excluded);
+  std::swap(a.classes, b.classes);
 }
 
 }  // namespace kox

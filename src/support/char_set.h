@@ -2,7 +2,10 @@
 // flags, written in a small string syntax (plain bytes, underscore escapes).
 #pragma once
 
+#include <memory>
+
 #include "support/error_message.h"
+#include "support/memory.h"
 
 namespace kox {
 
@@ -12,19 +15,22 @@ inline constexpr unsigned char CLASS_DIGIT = 4;
 inline constexpr unsigned char CLASS_NUL = 8;
 
 struct CharSet {
-  char* included;  // zero-terminated, or null; owned
-  char* excluded;  // zero-terminated, or null; owned
-  unsigned char classes;
+  Owned<char[]> included;  // zero-terminated, or null
+  Owned<char[]> excluded;  // zero-terminated, or null
+  unsigned char classes = 0;
 };
 
-CharSet* charset_parse(const char* text, ErrorMessage& message);
-void charset_free(CharSet* set);
-bool charset_contains(unsigned char c, const CharSet* set);
-CharSet* charset_union(const CharSet* a, const CharSet* b, ErrorMessage& message);
-CharSet* charset_difference(const CharSet* a, const CharSet* b, ErrorMessage& message);
-void charset_augment(CharSet* a, const CharSet* b, ErrorMessage& message);
-void charset_diminish(CharSet* a, const CharSet* b, ErrorMessage& message);
-void charset_swap(CharSet* a, CharSet* b);
+// A set lives in its own record so that changing its contents in place
+// (augment, diminish, swap) keeps its identity for every holder.
+using CharSetPtr = std::unique_ptr<CharSet>;
+
+CharSetPtr charset_parse(const char* text, ErrorMessage& message);
+bool charset_contains(unsigned char c, const CharSet& set);
+CharSetPtr charset_union(const CharSet& a, const CharSet& b, ErrorMessage& message);
+CharSetPtr charset_difference(const CharSet& a, const CharSet& b, ErrorMessage& message);
+void charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message);
+void charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message);
+void charset_swap(CharSet& a, CharSet& b);
 
 bool in_list(unsigned char c, const char* list);
 int hex_digit_value(unsigned char c);

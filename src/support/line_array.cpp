@@ -1,17 +1,62 @@
 #include "support/line_array.h"
 
-#include "support/memory.h"
+#include <utility>
 
 namespace kox {
 
-void free_line_array(char** lines) {
-  for (char** line = lines; *line != nullptr; ++line) release_bytes(*line);
-  release_bytes(lines);
+LineArray::LineArray(Owned<char*[]> lines) : lines_(std::move(lines)), end_(lines_.get()) {
+  while (end_ != nullptr && *end_ != nullptr) ++end_;
 }
 
-char** line_array_end(char** lines) {
-  while (*lines != nullptr) ++lines;
-  return lines;
+LineArray::LineArray(LineArray&& other) noexcept
+    : lines_(std::move(other.lines_)), end_(std::exchange(other.end_, nullptr)) {}
+
+LineArray& LineArray::operator=(LineArray&& other) noexcept {
+  if (this != &other) {
+    release();
+    lines_ = std::move(other.lines_);
+    end_ = std::exchange(other.end_, nullptr);
+  }
+  return *this;
+}
+
+LineArray::~LineArray() {
+  release();
+}
+
+void LineArray::release() noexcept {
+  for (char** line = lines_.get(); line != end_; ++line) release_bytes(*line);
+  lines_.reset();
+  end_ = nullptr;
+}
+
+LineArrayBuilder::~LineArrayBuilder() {
+  if (pointers_ == nullptr) return;
+  while (void* item = buffer_next(*pointers_)) release_bytes(*static_cast<char**>(item));
+}
+
+bool LineArrayBuilder::start(ErrorMessage& message) {
+  pointers_ = buffer_create(sizeof(char*), message);
+  return pointers_ != nullptr;
+}
+
+bool LineArrayBuilder::add(Owned<char[]> line, ErrorMessage& message) {
+  char* text = line.get();
+  buffer_append(*pointers_, &text, message);
+  if (error_is_set(message)) return false;
+  line.release();
+  return true;
+}
+
+LineArray LineArrayBuilder::finish(ErrorMessage& message) {
+  char* terminator = nullptr;
+  buffer_append(*pointers_, &terminator, message);
+  if (error_is_set(message)) return LineArray();
+  Owned<char*[]> lines = buffer_to_array<char*>(*pointers_, message);
+  if (lines == nullptr) return LineArray();
+  // The array holds every line now; the builder must no longer release them.
+  pointers_.reset();
+  return LineArray(std::move(lines));
 }
 
 }  // namespace kox

@@ -1,12 +1,15 @@
 // Raw allocation that reports failure as a null pointer instead of
-// throwing. Every heap block of the program goes through the global
-// operator new, so one replacement of it (in the test build) can make any
-// chosen allocation fail.
+// throwing, and the owning handles that release what it gives. Every heap
+// block of the program goes through the global operator new, so one
+// replacement of it (in the test build) can make any chosen allocation
+// fail.
 #pragma once
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace kox {
 
@@ -24,6 +27,27 @@ template <class T>
 T* allocate_items(std::size_t count) noexcept {
   if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return nullptr;
   return static_cast<T*>(allocate_bytes(count * sizeof(T)));
+}
+
+struct ReleaseBytes {
+  void operator()(void* block) const noexcept { release_bytes(block); }
+};
+
+// An array of trivially copyable items from allocate_items, released when
+// the handle goes: Owned<char[]> for a string, Owned<LineInfo[]> for records.
+template <class T>
+using Owned = std::unique_ptr<T, ReleaseBytes>;
+
+// Null on failure, as allocate_items.
+template <class T>
+Owned<T[]> allocate_array(std::size_t count) noexcept {
+  return Owned<T[]>(allocate_items<T>(count));
+}
+
+// One record made with new (std::nothrow); null on failure.
+template <class T, class... Args>
+std::unique_ptr<T> make_owned(Args&&... args) noexcept {
+  return std::unique_ptr<T>(new (std::nothrow) T{std::forward<Args>(args)...});
 }
 
 }  // namespace kox

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/memory.h"
-
 namespace kox {
 
 namespace {
@@ -36,10 +34,10 @@ int InStream::refill() {
     return kEndOfInput;
   }
   for (;;) {
-    ssize_t got = ::read(fd, storage, kCapacity);
+    ssize_t got = ::read(fd, storage.get(), kCapacity);
     if (got > 0) {
-      pos = storage;
-      end = storage + got;
+      pos = storage.get();
+      end = storage.get() + got;
       return *pos++;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -52,10 +50,10 @@ int InStream::refill() {
 
 bool instream_open_fd(InStream& in, int fd) {
   in = InStream{};
-  in.storage = allocate_items<unsigned char>(InStream::kCapacity);
+  in.storage = allocate_array<unsigned char>(InStream::kCapacity);
   if (in.storage == nullptr) return false;
   in.fd = fd;
-  in.pos = in.end = in.storage;
+  in.pos = in.end = in.storage.get();
   return true;
 }
 
@@ -63,11 +61,6 @@ void instream_open_memory(InStream& in, const char* data, std::size_t size) {
   in = InStream{};
   in.pos = reinterpret_cast<const unsigned char*>(data);
   in.end = in.pos + size;
-}
-
-void instream_close(InStream& in) {
-  release_bytes(in.storage);
-  in.storage = nullptr;
 }
 
 void OutStream::write(const char* text, std::size_t size) {

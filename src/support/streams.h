@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/memory.h"
+
 namespace kox {
 
 inline constexpr int kEndOfInput = -1;
@@ -20,7 +22,7 @@ struct InStream {
   int fd = -1;          // -1: memory, nothing to refill from
   bool at_end = false;  // end of input is final once seen
   bool read_failed = false;
-  unsigned char* storage = nullptr;  // refill buffer for a descriptor, owned
+  Owned<unsigned char[]> storage;  // refill buffer for a descriptor
 
   // kEndOfInput, or the next byte as 0..255.
   int get() { return pos < end ? *pos++ : refill(); }
@@ -34,7 +36,6 @@ struct InStream {
 bool instream_open_fd(InStream& in, int fd);
 // Reads the given bytes in place; they must outlive the stream.
 void instream_open_memory(InStream& in, const char* data, std::size_t size);
-void instream_close(InStream& in);
 
 struct OutStream {
   static constexpr std::size_t kCapacity = 1 << 16;

@@ -9,7 +9,7 @@
 namespace kox {
 namespace {
 
-using testing::OwnedSet;
+using testing::parse_set;
 
 struct MeasureCase {
   std::vector<std::string> lines;
@@ -23,10 +23,10 @@ void check(const MeasureCase& c) {
   std::vector<std::string> text = c.lines;
   std::vector<char*> lines;
   for (std::string& line : text) lines.push_back(line.data());
-  OwnedSet body_chars(c.body_chars);
+  CharSetPtr body_chars = parse_set(c.body_chars);
   long prefix = -1;
   long suffix = -1;
-  measure_affixes(lines.data(), lines.data() + lines.size(), body_chars.set, c.body, c.outer_prefix,
+  measure_affixes(lines.data(), lines.data() + lines.size(), *body_chars, c.body, c.outer_prefix,
                   c.outer_suffix, &prefix, &suffix);
   std::string shown;
   for (const std::string& line : c.lines) shown += "[" + line + "] ";

@@ -11,7 +11,7 @@
 namespace kox {
 namespace {
 
-using testing::OwnedSet;
+using testing::parse_set;
 
 struct Lines {
   std::vector<std::string> text;
@@ -35,10 +35,10 @@ void PrintTo(const Chosen& c, std::ostream* os) {
 
 Chosen choose(const Lines& lines, const LineInfo& first, const char* body_chars, long hang,
               bool quote, long prefix = -1, long suffix = -1) {
-  OwnedSet body(body_chars);
-  OwnedSet quote_chars("> ");
+  CharSetPtr body = parse_set(body_chars);
+  CharSetPtr quote_chars = parse_set("> ");
   Chosen chosen{-9, -9, prefix, suffix};
-  choose_affixes(lines.begin(), lines.end(), &first, body.set, quote_chars.set, hang, false, quote,
+  choose_affixes(lines.begin(), lines.end(), &first, *body, *quote_chars, hang, false, quote,
                  &chosen.first_prefix, &chosen.first_suffix, &chosen.prefix, &chosen.suffix);
   return chosen;
 }
@@ -82,13 +82,13 @@ TEST(ChooseAffixes, ScansOrTakesTheFirstLine) {
 // 0): the first paragraph's affixes may outgrow its first line, and the
 // driver then stops with its "shorter than" error. Both stay as they are.
 TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
-  OwnedSet no_body_chars("");
+  CharSetPtr no_body_chars = parse_set("");
   {
     // Under quote the lone line [| > > |] takes every quote character:
     // 6 + 2 = 8 against a line of 7.
     Lines section({"| > > |", "|     |", "| abc |"});
     std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
-    split_paragraphs(section.begin(), section.end(), no_body_chars.set, 0, false, false, 0, 0,
+    split_paragraphs(section.begin(), section.end(), *no_body_chars, 0, false, false, 0, 0,
                      infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, LINE_BODILESS);
@@ -100,7 +100,7 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
     // than the first line [a].
     Lines section({"a", "    xxxx yyyy", "    zzzz wwww"});
     std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
-    split_paragraphs(section.begin(), section.end(), no_body_chars.set, 0, false, false, 0, 0,
+    split_paragraphs(section.begin(), section.end(), *no_body_chars, 0, false, false, 0, 0,
                      infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, 0);

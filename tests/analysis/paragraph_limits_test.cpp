@@ -17,7 +17,7 @@
 namespace kox {
 namespace {
 
-using testing::OwnedSet;
+using testing::parse_set;
 using testing::Record;
 
 constexpr unsigned char B = LINE_BODILESS;
@@ -27,35 +27,25 @@ constexpr unsigned char P = LINE_STARTS_PARAGRAPH;
 // (no body characters, repeat 0, body, div and quote off).
 struct Delimited {
   const std::string* input = nullptr;
-  char** lines = nullptr;
-  LineInfo* infos = nullptr;
+  LineArray lines;
+  Owned<LineInfo[]> infos;
   ErrorMessage message;
 
   void run() {
     InStream in;
     instream_open_memory(in, input->data(), input->size());
-    OwnedSet protective("");
-    OwnedSet quote("> ");
-    OwnedSet no_body_chars("");
-    lines = read_section(in, &infos, protective.set, quote.set, 1, false, false, message);
-    if (lines == nullptr) return;
-    split_paragraphs(lines, line_array_end(lines), no_body_chars.set, 0, false, false, 0, 0, infos);
+    CharSetPtr protective = parse_set("");
+    CharSetPtr quote = parse_set("> ");
+    CharSetPtr no_body_chars = parse_set("");
+    lines = read_section(in, infos, *protective, *quote, 1, false, false, message);
+    if (!lines) return;
+    split_paragraphs(lines.begin(), lines.end(), *no_body_chars, 0, false, false, 0, 0,
+                     infos.get());
   }
-  ~Delimited() {
-    if (lines != nullptr) free_line_array(lines);
-    release_bytes(infos);
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> result;
-    for (char** line = lines; *line != nullptr; ++line) result.emplace_back(*line);
-    return result;
-  }
+  std::vector<std::string> texts() const { return {lines.begin(), lines.end()}; }
   std::vector<Record> records() const {
     std::vector<Record> result;
-    for (char** line = lines; *line != nullptr; ++line) {
-      const LineInfo& info = infos[line - lines];
-      result.push_back(testing::record_of(info));
-    }
+    for (std::size_t k = 0; k < lines.size(); ++k) result.push_back(testing::record_of(infos[k]));
     return result;
   }
 };
@@ -156,20 +146,21 @@ TEST(ParagraphLimits, LongAffixes) {
   std::string input = joined(lines);
   InStream in;
   instream_open_memory(in, input.data(), input.size());
-  OwnedSet none("");
-  OwnedSet letters("_A_a");
-  LineInfo* infos = nullptr;
+  CharSetPtr none = parse_set("");
+  CharSetPtr letters = parse_set("_A_a");
+  Owned<LineInfo[]> infos;
   ErrorMessage message;
-  char** read = read_section(in, &infos, none.set, none.set, 1, false, false, message);
-  ASSERT_NE(read, nullptr);
-  char** end = line_array_end(read);
-  ASSERT_EQ(end - read, 4);
+  LineArray section = read_section(in, infos, *none, *none, 1, false, false, message);
+  ASSERT_TRUE(section);
+  ASSERT_EQ(section.size(), 4u);
+  char** read = section.begin();
+  char** end = section.end();
   EXPECT_EQ(read[2], lines[2]);
 
   // The whole section shares 40,000 marks and the border; the second line
   // is vacant; the last two share 5,000 more marks.
-  split_paragraphs(read, end, letters.set, 0, false, false, 0, 0, infos);
-  find_superfluous_lines(read, end, infos);
+  split_paragraphs(read, end, *letters, 0, false, false, 0, 0, infos.get());
+  find_superfluous_lines(read, end, infos.get());
   std::vector<Record> got;
   for (int k = 0; k < 4; ++k) {
     got.push_back(testing::record_of(infos[k]));
@@ -183,14 +174,12 @@ TEST(ParagraphLimits, LongAffixes) {
   long first_suffix = 0;
   long prefix = -1;
   long suffix = -1;
-  choose_affixes(read + 2, end, &infos[2], letters.set, none.set, 0, false, false, &first_prefix,
+  choose_affixes(read + 2, end, &infos[2], *letters, *none, 0, false, false, &first_prefix,
                  &first_suffix, &prefix, &suffix);
   EXPECT_EQ(first_prefix, 45000);
   EXPECT_EQ(first_suffix, 40000);
   EXPECT_EQ(prefix, 45000);
   EXPECT_EQ(suffix, 40000);
-  free_line_array(read);
-  release_bytes(infos);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace kox {
 namespace {
 
-using testing::OwnedSet;
+using testing::parse_set;
 using testing::Record;
 
 constexpr unsigned char B = LINE_BODILESS;
@@ -38,8 +38,8 @@ struct Section {
   char* const* begin() const { return lines.data(); }
   char* const* end() const { return lines.data() + lines.size(); }
   void split(const char* body_chars, long repeat, bool div = false, bool body = false) {
-    OwnedSet set(body_chars);
-    split_paragraphs(begin(), end(), set.set, repeat, body, div, 0, 0, infos.data());
+    CharSetPtr set = parse_set(body_chars);
+    split_paragraphs(begin(), end(), *set, repeat, body, div, 0, 0, infos.data());
   }
   std::vector<Record> records() const {
     std::vector<Record> result;
@@ -116,8 +116,8 @@ TEST(ParagraphSplit, DelimitsParagraphsAndBodilessLines) {
 
 TEST(ParagraphSplit, EmptyRunChangesNothing) {
   Section section({"a"}, {I});
-  OwnedSet letters("_A_a");
-  split_paragraphs(section.begin(), section.begin(), letters.set, 0, false, false, 0, 0,
+  CharSetPtr letters = parse_set("_A_a");
+  split_paragraphs(section.begin(), section.begin(), *letters, 0, false, false, 0, 0,
                    section.infos.data());
   EXPECT_EQ(section.records(), (std::vector<Record>{{I, 0, 0, 0}}));
 }
@@ -172,29 +172,26 @@ TEST(Superfluous, KeptVacantLineMayBeTheInvisibleOne) {
   std::string input = "> > a\n>\n> b\n";
   InStream in;
   instream_open_memory(in, input.data(), input.size());
-  OwnedSet protective("");
-  OwnedSet quote("> ");
-  OwnedSet body_chars("");
-  LineInfo* infos = nullptr;
+  CharSetPtr protective = parse_set("");
+  CharSetPtr quote = parse_set("> ");
+  CharSetPtr body_chars = parse_set("");
+  Owned<LineInfo[]> infos;
   ErrorMessage message;
-  char** lines = read_section(in, &infos, protective.set, quote.set, 1, true, true, message);
-  ASSERT_NE(lines, nullptr);
-  char** end = line_array_end(lines);
-  ASSERT_EQ(end - lines, 4);
-  EXPECT_STREQ(lines[1], ">");
-  split_paragraphs(lines, end, body_chars.set, 0, false, false, 0, 0, infos);
-  find_superfluous_lines(lines, end, infos);
+  LineArray lines = read_section(in, infos, *protective, *quote, 1, true, true, message);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_STREQ(lines.begin()[1], ">");
+  split_paragraphs(lines.begin(), lines.end(), *body_chars, 0, false, false, 0, 0, infos.get());
+  find_superfluous_lines(lines.begin(), lines.end(), infos.get());
   EXPECT_EQ(infos[1].flags, B | I);
   EXPECT_EQ(infos[2].flags, B | X);
   EXPECT_EQ(infos[0].flags, P);
   EXPECT_EQ(infos[3].flags, P);
-  free_line_array(lines);
-  release_bytes(infos);
 }
 
 // The delimiting steps followed literally, recursion and all, to compare
 // against on sections small enough for any stack.
-void reference_split(char* const* first, char* const* end, const CharSet* body_chars, long repeat,
+void reference_split(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
                      bool body, bool div, long outer_prefix, long outer_suffix, LineInfo* info) {
   long count = end - first;
   if (count == 0) return;
@@ -251,8 +248,8 @@ void reference_split(char* const* first, char* const* end, const CharSet* body_c
 TEST(ParagraphSplit, MatchesTheStepsOnRandomSections) {
   std::mt19937 random(12345);
   const char alphabet[] = "> > |a-";
-  OwnedSet no_body_chars("");
-  OwnedSet letters("_a");
+  CharSetPtr no_body_chars = parse_set("");
+  CharSetPtr letters = parse_set("_a");
   int nested = 0;
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::string> text(1 + random() % 9);
@@ -264,7 +261,7 @@ TEST(ParagraphSplit, MatchesTheStepsOnRandomSections) {
     long repeat = static_cast<long>(random() % 3);
     bool body = random() % 2;
     bool div = random() % 2;
-    const CharSet* body_chars = random() % 2 ? letters.set : no_body_chars.set;
+    const CharSet& body_chars = random() % 2 ? *letters : *no_body_chars;
     Section mine(text, std::vector<unsigned char>(text.size(), 0));
     Section theirs(text);
     mine.infos[0].flags = theirs.infos[0].flags = I;

@@ -8,18 +8,12 @@
 #include "support/line_array.h"
 #include "support/memory.h"
 #include "testing/alloc_hook.h"
+#include "testing/records.h"
 
 namespace kox {
 namespace {
 
-struct OwnedSet {
-  CharSet* set;
-  explicit OwnedSet(const char* text) {
-    ErrorMessage message;
-    set = charset_parse(text, message);
-  }
-  ~OwnedSet() { charset_free(set); }
-};
+using testing::parse_set;
 
 struct ReadOptions {
   const char* protective = "";
@@ -38,22 +32,19 @@ struct ReadResult {
 };
 
 ReadResult read_one(InStream& in, const ReadOptions& options) {
-  OwnedSet protective(options.protective);
-  OwnedSet quote(options.quote_set);
+  CharSetPtr protective = parse_set(options.protective);
+  CharSetPtr quote = parse_set(options.quote_set);
   ReadResult result;
-  LineInfo stale{};
-  LineInfo* infos = &stale;  // the reader must reset it
+  Owned<LineInfo[]> infos = allocate_array<LineInfo>(1);  // the reader must reset it
   ErrorMessage message;
   error_set(message, "stale");
-  char** lines = read_section(in, &infos, protective.set, quote.set, options.Tab, options.invis,
-                              options.quote, message);
+  LineArray lines = read_section(in, infos, *protective, *quote, options.Tab, options.invis,
+                                 options.quote, message);
   result.message = message.text;
-  EXPECT_NE(infos, &stale);
-  if (infos == &stale) infos = nullptr;
   result.has_infos = infos != nullptr;
-  if (lines != nullptr) {
-    for (long k = 0; lines[k] != nullptr; ++k) {
-      result.lines.emplace_back(lines[k]);
+  if (lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      result.lines.emplace_back(lines.begin()[k]);
       if (infos != nullptr) {
         result.flags.push_back(infos[k].flags);
         EXPECT_EQ(infos[k].prefix_len, 0);
@@ -61,9 +52,7 @@ ReadResult read_one(InStream& in, const ReadOptions& options) {
         EXPECT_EQ(infos[k].repeat_char, 0);
       }
     }
-    free_line_array(lines);
   }
-  release_bytes(infos);
   result.next = in.get();
   return result;
 }
@@ -180,8 +169,8 @@ TEST(SectionReader, QuoteStepLeavesSomeLinesAlone) {
 }
 
 TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
-  OwnedSet protective("#");
-  OwnedSet quote("> ");
+  CharSetPtr protective = parse_set("#");
+  CharSetPtr quote = parse_set("> ");
   // Long enough to grow every buffer past its first block; inserts lines
   // under invis and ends on a line without newline.
   std::string text = "> > a\n> b\n" + std::string(300, 'x') + "\n> c\n> > d\n";
@@ -193,20 +182,18 @@ TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
     long failures = testing::run_with_each_allocation_failing([&] {
       InStream in;
       instream_open_memory(in, text.data(), text.size());
-      LineInfo* infos = nullptr;
+      Owned<LineInfo[]> infos;
       ErrorMessage message;
-      char** lines = read_section(in, &infos, protective.set, quote.set, 8, invis, true, message);
+      LineArray lines = read_section(in, infos, *protective, *quote, 8, invis, true, message);
       if (testing::allocation_failure_hit()) {
-        EXPECT_EQ(lines, nullptr);
+        EXPECT_FALSE(lines);
         EXPECT_STREQ(message.text, "Out of memory.\n");
       } else {
-        EXPECT_NE(lines, nullptr);
+        ASSERT_TRUE(lines);
         EXPECT_STREQ(message.text, "");
-        EXPECT_STREQ(lines[0], "> > a");
-        EXPECT_STREQ(line_array_end(lines)[-1], "last");
+        EXPECT_STREQ(lines.begin()[0], "> > a");
+        EXPECT_STREQ(lines.end()[-1], "last");
       }
-      if (lines != nullptr) free_line_array(lines);
-      release_bytes(infos);
     });
     // Buffers, every line string, an inserted copy and both final arrays.
     EXPECT_GT(failures, 50) << "invis " << invis;

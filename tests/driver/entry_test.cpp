@@ -58,10 +58,10 @@ std::vector<const char*> make_argv(const std::vector<const char*>& args) {
 }
 
 // Members among the bytes 1 to 255, in byte order.
-std::string members(const CharSet* set) {
+std::string members(const CharSetPtr& set) {
   std::string text;
   for (int c = 1; c < 256; ++c) {
-    if (charset_contains(static_cast<unsigned char>(c), set)) text += static_cast<char>(c);
+    if (charset_contains(static_cast<unsigned char>(c), *set)) text += static_cast<char>(c);
   }
   return text;
 }
@@ -99,10 +99,9 @@ TEST(StartupTest, DefaultsWithoutArgumentsOrEnvironment) {
   EXPECT_EQ(members(s.body_chars), "");
   EXPECT_EQ(members(s.protective_chars), "");
   EXPECT_EQ(members(s.quote_chars), " >");
-  EXPECT_FALSE(charset_contains(0, s.quote_chars));
+  EXPECT_FALSE(charset_contains(0, *s.quote_chars));
   EXPECT_EQ(run.state.help, 0);
   EXPECT_EQ(run.state.version, 0);
-  EXPECT_EQ(run.state.init_copy, nullptr);
 }
 
 TEST(StartupTest, SetsComeFromTheEnvironment) {
@@ -165,7 +164,6 @@ TEST(StartupTest, InitWordsSplitOnTheSixDelimitersOnly) {
     EXPECT_TRUE(run.runs);
     EXPECT_EQ(run.state.settings.width, 60);
     EXPECT_EQ(run.state.settings.just, 1);
-    EXPECT_EQ(run.state.init_copy, nullptr);
   }
   for (const char* d : {"\a", "\x1c", "\xa0", ","}) {
     SCOPED_TRACE(int(d[0]));

@@ -219,24 +219,19 @@ struct SettingsSetWordTest : ::testing::Test {
     settings.protective_chars = charset_parse("", message);
     settings.quote_chars = charset_parse("> ", message);
   }
-  void TearDown() override {
-    charset_free(settings.body_chars);
-    charset_free(settings.protective_chars);
-    charset_free(settings.quote_chars);
-  }
-  std::string members(const CharSet* set) {
+  std::string members(const CharSetPtr& set) {
     std::string text;
     for (int c = 1; c < 256; ++c) {
-      if (charset_contains(static_cast<unsigned char>(c), set)) text += static_cast<char>(c);
+      if (charset_contains(static_cast<unsigned char>(c), *set)) text += static_cast<char>(c);
     }
     return text;
   }
 };
 
 TEST_F(SettingsSetWordTest, SetWordsReplaceAugmentOrDiminishInPlace) {
-  CharSet* const body = settings.body_chars;
-  CharSet* const protective = settings.protective_chars;
-  CharSet* const quote = settings.quote_chars;
+  const CharSet* const body = settings.body_chars.get();
+  const CharSet* const protective = settings.protective_chars.get();
+  const CharSet* const quote = settings.quote_chars.get();
   struct Case {
     const char* word;
     const char* body;
@@ -260,9 +255,9 @@ TEST_F(SettingsSetWordTest, SetWordsReplaceAugmentOrDiminishInPlace) {
     EXPECT_EQ(members(settings.protective_chars), c.protective);
     EXPECT_EQ(members(settings.quote_chars), c.quote);
   }
-  EXPECT_EQ(settings.body_chars, body);
-  EXPECT_EQ(settings.protective_chars, protective);
-  EXPECT_EQ(settings.quote_chars, quote);
+  EXPECT_EQ(settings.body_chars.get(), body);
+  EXPECT_EQ(settings.protective_chars.get(), protective);
+  EXPECT_EQ(settings.quote_chars.get(), quote);
   EXPECT_EQ(help, 0);
 }
 

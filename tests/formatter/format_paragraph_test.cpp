@@ -42,19 +42,16 @@ Outcome format(const std::vector<std::string>& input, const Options& o) {
   ErrorMessage message;
   error_set(message, "stale\n");
   long before = testing::live_allocations();
-  char** result = format_paragraph(lines.data(), lines.data() + lines.size(), o.first_prefix_len,
-                                   o.first_suffix_len, o.hang, o.prefix, o.suffix, o.width, o.cap,
-                                   o.fit, o.guess, o.just, o.last, o.report, o.touch, message);
+  LineArray result =
+      format_paragraph(lines.data(), lines.data() + lines.size(), o.first_prefix_len,
+                       o.first_suffix_len, o.hang, o.prefix, o.suffix, o.width, o.cap, o.fit,
+                       o.guess, o.just, o.last, o.report, o.touch, message);
   // Nothing but the returned lines and their array may stay allocated.
-  long kept = result == nullptr ? 0 : line_array_end(result) - result + 1;
+  long kept = result ? static_cast<long>(result.size()) + 1 : 0;
   EXPECT_EQ(testing::live_allocations() - before, kept) << "leak";
   EXPECT_EQ(storage, input) << "the input lines were changed";
   Outcome out{std::nullopt, message.text};
-  if (result != nullptr) {
-    out.lines.emplace();
-    for (char** line = result; *line != nullptr; ++line) out.lines->push_back(*line);
-    free_line_array(result);
-  }
+  if (result) out.lines.emplace(result.begin(), result.end());
   return out;
 }
 
@@ -291,17 +288,16 @@ TEST(FormatParagraphErrors, OutOfMemoryAnywhereReleasesEverything) {
   expected.resize(30, "        ");
   ErrorMessage message;
   long failures = testing::run_with_each_allocation_failing([&] {
-    char** result = format_paragraph(lines, lines + 2, 0, 0, 30, 2, 1, 8, false, false, true, false,
-                                     false, false, false, message);
+    LineArray result = format_paragraph(lines, lines + 2, 0, 0, 30, 2, 1, 8, false, false, true,
+                                        false, false, false, false, message);
     if (failure_was_hit()) {
-      EXPECT_EQ(result, nullptr);
+      EXPECT_FALSE(result);
       EXPECT_STREQ(message.text, "Out of memory.\n");
       return;
     }
-    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result);
     EXPECT_FALSE(error_is_set(message));
-    EXPECT_EQ(Lines(result, line_array_end(result)), expected);
-    free_line_array(result);
+    EXPECT_EQ(Lines(result.begin(), result.end()), expected);
   });
   // suffix_starts 1, words 25 and pieces 3, the buffer 3 and its growth 2,
   // lines 30, the result array 1.

@@ -20,30 +20,30 @@ std::string list_text(const char* list) {
   return list == nullptr ? "<none>" : list;
 }
 
-char* copy_list(const char* list) {
+Owned<char[]> copy_list(const char* list) {
   if (list == nullptr) return nullptr;
   std::size_t size = std::strlen(list) + 1;
-  char* copy = allocate_items<char>(size);
-  std::memcpy(copy, list, size);
+  Owned<char[]> copy = allocate_array<char>(size);
+  std::memcpy(copy.get(), list, size);
   return copy;
 }
 
 // A set with exactly the given fields, as parsing alone cannot make one
 // with an excluded list.
-CharSet* make_set(const char* included, const char* excluded, unsigned char classes) {
-  return new CharSet{copy_list(included), copy_list(excluded), classes};
+CharSetPtr make_set(const char* included, const char* excluded, unsigned char classes) {
+  return CharSetPtr(new CharSet{copy_list(included), copy_list(excluded), classes});
 }
 
-CharSet* parse(const char* text) {
+CharSetPtr parse(const char* text) {
   ErrorMessage message;
-  CharSet* set = charset_parse(text, message);
+  CharSetPtr set = charset_parse(text, message);
   EXPECT_NE(set, nullptr) << text;
   EXPECT_FALSE(error_is_set(message));
   return set;
 }
 
 // Which of the 256 byte values `set` holds, as a string of '1' and '0'.
-std::string members(const CharSet* set) {
+std::string members(const CharSet& set) {
   std::string map(256, '0');
   for (int c = 0; c < 256; ++c) {
     if (charset_contains(static_cast<unsigned char>(c), set)) map[c] = '1';
@@ -53,7 +53,7 @@ std::string members(const CharSet* set) {
 
 // The same test without building a string, for use while allocations
 // are being made to fail.
-bool has_members(const CharSet* set, const std::string& map) {
+bool has_members(const CharSet& set, const std::string& map) {
   for (int c = 0; c < 256; ++c) {
     if (charset_contains(static_cast<unsigned char>(c), set) != (map[c] == '1')) return false;
   }
@@ -104,13 +104,12 @@ TEST(CharSetTest, ParsesPlainCharactersAndEscapes) {
     SCOPED_TRACE(c.text);
     ErrorMessage message;
     error_set(message, "stale\n");
-    CharSet* set = charset_parse(c.text, message);
+    CharSetPtr set = charset_parse(c.text, message);
     ASSERT_NE(set, nullptr);
     EXPECT_FALSE(error_is_set(message));
-    EXPECT_EQ(list_text(set->included), c.included);
+    EXPECT_EQ(list_text(set->included.get()), c.included);
     EXPECT_EQ(set->excluded, nullptr);
     EXPECT_EQ(set->classes, c.classes);
-    charset_free(set);
   }
 }
 
@@ -134,23 +133,19 @@ TEST(CharSetTest, BadSyntaxMessageShowsAtMost141Characters) {
 }
 
 TEST(CharSetTest, ClassesTakeNoBytesAbove127) {
-  CharSet* classes = parse("_A_a_0");
-  EXPECT_EQ(members(classes), members_where(is_alnum));
-  CharSet* listed = parse("\x80\xc1\xff");
-  EXPECT_EQ(members(listed),
+  CharSetPtr classes = parse("_A_a_0");
+  EXPECT_EQ(members(*classes), members_where(is_alnum));
+  CharSetPtr listed = parse("\x80\xc1\xff");
+  EXPECT_EQ(members(*listed),
             members_where([](unsigned char c) { return c == 0x80 || c == 0xc1 || c == 0xff; }));
-  CharSet* empty = parse("");
-  EXPECT_EQ(members(empty), std::string(256, '0'));
-  CharSet* nul = parse("_x00");
-  EXPECT_EQ(members(nul), members_where([](unsigned char c) { return c == 0; }));
-  charset_free(classes);
-  charset_free(listed);
-  charset_free(empty);
-  charset_free(nul);
+  CharSetPtr empty = parse("");
+  EXPECT_EQ(members(*empty), std::string(256, '0'));
+  CharSetPtr nul = parse("_x00");
+  EXPECT_EQ(members(*nul), members_where([](unsigned char c) { return c == 0; }));
 }
 
 TEST(CharSetTest, IncludedOverridesExcludedWhichOverridesClasses) {
-  CharSet* set = make_set("ab", "bcQ9", CLASS_LOWER | CLASS_DIGIT);
+  CharSetPtr set = make_set("ab", "bcQ9", CLASS_LOWER | CLASS_DIGIT);
   struct Case {
     unsigned char c;
     bool member;
@@ -159,70 +154,56 @@ TEST(CharSetTest, IncludedOverridesExcludedWhichOverridesClasses) {
       {'a', true}, {'b', true},  {'c', false}, {'d', true}, {'9', false},
       {'0', true}, {'Q', false}, {'A', false}, {0, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(charset_contains(c.c, set), c.member) << c.c;
-  charset_free(set);
+  for (const Case& c : cases) EXPECT_EQ(charset_contains(c.c, *set), c.member) << c.c;
   // The character 0 ends a list, so only the class can make it a member.
-  CharSet* nul = make_set("a", "", CLASS_NUL);
-  EXPECT_TRUE(charset_contains(0, nul));
-  charset_free(nul);
+  CharSetPtr nul = make_set("a", "", CLASS_NUL);
+  EXPECT_TRUE(charset_contains(0, *nul));
 }
 
 TEST(CharSetTest, DifferenceOfUpperCaseAndQ) {
-  CharSet* upper = parse("_A");
-  CharSet* q = parse("Q");
+  CharSetPtr upper = parse("_A");
+  CharSetPtr q = parse("Q");
   ErrorMessage message;
   error_set(message, "stale\n");
-  CharSet* result = charset_difference(upper, q, message);
+  CharSetPtr result = charset_difference(*upper, *q, message);
   ASSERT_NE(result, nullptr);
   EXPECT_FALSE(error_is_set(message));
   EXPECT_EQ(result->classes, CLASS_UPPER);
-  EXPECT_EQ(list_text(result->included), "");
-  EXPECT_EQ(list_text(result->excluded), "Q");
-  EXPECT_EQ(members(result),
+  EXPECT_EQ(list_text(result->included.get()), "");
+  EXPECT_EQ(list_text(result->excluded.get()), "Q");
+  EXPECT_EQ(members(*result),
             members_where([](unsigned char c) { return c >= 'A' && c <= 'Z' && c != 'Q'; }));
-  charset_free(result);
-  charset_free(upper);
-  charset_free(q);
 }
 
 TEST(CharSetTest, UnionRestoresAnExcludedLetterWithoutListingIt) {
-  CharSet* lower_without_x = make_set(nullptr, "x", CLASS_LOWER);
-  CharSet* x = parse("x");
+  CharSetPtr lower_without_x = make_set(nullptr, "x", CLASS_LOWER);
+  CharSetPtr x = parse("x");
   ErrorMessage message;
-  CharSet* result = charset_union(lower_without_x, x, message);
+  CharSetPtr result = charset_union(*lower_without_x, *x, message);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->classes, CLASS_LOWER);
-  EXPECT_EQ(list_text(result->included), "");
-  EXPECT_EQ(list_text(result->excluded), "");
-  EXPECT_TRUE(charset_contains('x', result));
-  charset_free(result);
-  charset_free(lower_without_x);
-  charset_free(x);
+  EXPECT_EQ(list_text(result->included.get()), "");
+  EXPECT_EQ(list_text(result->excluded.get()), "");
+  EXPECT_TRUE(charset_contains('x', *result));
 }
 
 TEST(CharSetTest, UnionListsEveryWantedOccurrenceInVisitingOrder) {
-  CharSet* a = make_set("ab", "5", CLASS_DIGIT);
-  CharSet* b = make_set("bc", "z", CLASS_LOWER);
+  CharSetPtr a = make_set("ab", "5", CLASS_DIGIT);
+  CharSetPtr b = make_set("bc", "z", CLASS_LOWER);
   ErrorMessage message;
-  CharSet* result = charset_union(a, b, message);
+  CharSetPtr result = charset_union(*a, *b, message);
   ASSERT_NE(result, nullptr);
   // a, b wanted but covered by lower case; 5 not wanted yet covered by
   // digits; c wanted and covered; z not wanted, covered.
   EXPECT_EQ(result->classes, CLASS_DIGIT | CLASS_LOWER);
-  EXPECT_EQ(list_text(result->included), "");
-  EXPECT_EQ(list_text(result->excluded), "5z");
-  charset_free(result);
+  EXPECT_EQ(list_text(result->included.get()), "");
+  EXPECT_EQ(list_text(result->excluded.get()), "5z");
 
-  CharSet* plain_a = parse("ab");
-  CharSet* plain_b = parse("bc");
-  result = charset_union(plain_a, plain_b, message);
-  EXPECT_EQ(list_text(result->included), "abbc");
-  EXPECT_EQ(list_text(result->excluded), "");
-  charset_free(result);
-  charset_free(plain_a);
-  charset_free(plain_b);
-  charset_free(a);
-  charset_free(b);
+  CharSetPtr plain_a = parse("ab");
+  CharSetPtr plain_b = parse("bc");
+  result = charset_union(*plain_a, *plain_b, message);
+  EXPECT_EQ(list_text(result->included.get()), "abbc");
+  EXPECT_EQ(list_text(result->excluded.get()), "");
 }
 
 // Whatever the lists and classes, every byte must end up a member exactly
@@ -246,71 +227,62 @@ TEST(CharSetTest, UnionAndDifferenceAgreeWithMembershipForEveryByte) {
   };
   for (const Fields& fa : sets) {
     for (const Fields& fb : sets) {
-      CharSet* a = make_set(fa.included, fa.excluded, fa.classes);
-      CharSet* b = make_set(fb.included, fb.excluded, fb.classes);
+      CharSetPtr a = make_set(fa.included, fa.excluded, fa.classes);
+      CharSetPtr b = make_set(fb.included, fb.excluded, fb.classes);
       SCOPED_TRACE(list_text(fa.included) + "/" + list_text(fa.excluded) + " with " +
                    list_text(fb.included) + "/" + list_text(fb.excluded));
       ErrorMessage message;
-      CharSet* both = charset_union(a, b, message);
-      CharSet* only_a = charset_difference(a, b, message);
+      CharSetPtr both = charset_union(*a, *b, message);
+      CharSetPtr only_a = charset_difference(*a, *b, message);
       ASSERT_NE(both, nullptr);
       ASSERT_NE(only_a, nullptr);
-      EXPECT_EQ(members(both), members_where([&](unsigned char c) {
-                  return charset_contains(c, a) || charset_contains(c, b);
+      EXPECT_EQ(members(*both), members_where([&](unsigned char c) {
+                  return charset_contains(c, *a) || charset_contains(c, *b);
                 }));
-      EXPECT_EQ(members(only_a), members_where([&](unsigned char c) {
-                  return charset_contains(c, a) && !charset_contains(c, b);
+      EXPECT_EQ(members(*only_a), members_where([&](unsigned char c) {
+                  return charset_contains(c, *a) && !charset_contains(c, *b);
                 }));
-      charset_free(both);
-      charset_free(only_a);
-      charset_free(a);
-      charset_free(b);
     }
   }
 }
 
 TEST(CharSetTest, AugmentAndDiminishChangeContentsButKeepTheRecord) {
-  CharSet* set = parse("ab");
-  CharSet* more = parse("_0");
-  CharSet* less = parse("b5");
-  CharSet* const identity = set;
+  CharSetPtr set = parse("ab");
+  CharSetPtr more = parse("_0");
+  CharSetPtr less = parse("b5");
+  const CharSet* const identity = set.get();
   ErrorMessage message;
   error_set(message, "stale\n");
-  charset_augment(set, more, message);
+  charset_augment(*set, *more, message);
   EXPECT_FALSE(error_is_set(message));
-  EXPECT_EQ(set, identity);
-  EXPECT_EQ(members(set), members_where([](unsigned char c) {
+  EXPECT_EQ(set.get(), identity);
+  EXPECT_EQ(members(*set), members_where([](unsigned char c) {
               return c == 'a' || c == 'b' || (c >= '0' && c <= '9');
             }));
-  charset_diminish(set, less, message);
+  charset_diminish(*set, *less, message);
   EXPECT_FALSE(error_is_set(message));
-  EXPECT_EQ(set, identity);
-  EXPECT_EQ(members(set), members_where([](unsigned char c) {
+  EXPECT_EQ(set.get(), identity);
+  EXPECT_EQ(members(*set), members_where([](unsigned char c) {
               return c == 'a' || (c >= '0' && c <= '9' && c != '5');
             }));
   // The second arguments are untouched.
-  EXPECT_EQ(members(more), members_where([](unsigned char c) { return c >= '0' && c <= '9'; }));
-  EXPECT_EQ(list_text(less->included), "b5");
-  charset_free(set);
-  charset_free(more);
-  charset_free(less);
+  EXPECT_EQ(members(*more), members_where([](unsigned char c) { return c >= '0' && c <= '9'; }));
+  EXPECT_EQ(list_text(less->included.get()), "b5");
 }
 
 TEST(CharSetTest, SwapExchangesAllThreeFields) {
-  CharSet* a = make_set("ab", "c", CLASS_UPPER);
-  CharSet* b = make_set(nullptr, "xy", CLASS_DIGIT | CLASS_NUL);
-  char* a_included = a->included;
-  char* a_excluded = a->excluded;
-  char* b_excluded = b->excluded;
-  charset_swap(a, b);
+  CharSetPtr a = make_set("ab", "c", CLASS_UPPER);
+  CharSetPtr b = make_set(nullptr, "xy", CLASS_DIGIT | CLASS_NUL);
+  char* a_included = a->included.get();
+  char* a_excluded = a->excluded.get();
+  char* b_excluded = b->excluded.get();
+  charset_swap(*a, *b);
   EXPECT_EQ(a->included, nullptr);
-  EXPECT_EQ(a->excluded, b_excluded);
+  EXPECT_EQ(a->excluded.get(), b_excluded);
   EXPECT_EQ(a->classes, CLASS_DIGIT | CLASS_NUL);
-  EXPECT_EQ(b->included, a_included);
-  EXPECT_EQ(b->excluded, a_excluded);
+  EXPECT_EQ(b->included.get(), a_included);
+  EXPECT_EQ(b->excluded.get(), a_excluded);
   EXPECT_EQ(b->classes, CLASS_UPPER);
-  charset_free(a);
-  charset_free(b);
 }
 
 TEST(CharSetTest, FailedParseLeavesNothing) {
@@ -319,83 +291,77 @@ TEST(CharSetTest, FailedParseLeavesNothing) {
   const std::string included = std::string(150, 'p') + "A";
   long failures = run_with_each_allocation_failing([&] {
     ErrorMessage message;
-    CharSet* set = charset_parse(text.c_str(), message);
+    CharSetPtr set = charset_parse(text.c_str(), message);
     if (set == nullptr) {
       EXPECT_STREQ(message.text, kOutOfMemory);
       return;
     }
     EXPECT_FALSE(error_is_set(message));
-    EXPECT_STREQ(set->included, included.c_str());
+    EXPECT_STREQ(set->included.get(), included.c_str());
     EXPECT_EQ(set->classes, CLASS_UPPER);
-    charset_free(set);
   });
   // Record, three for the buffer, two for its second block, the list.
   EXPECT_EQ(failures, 7);
 }
 
 TEST(CharSetTest, FailedUnionOrDifferenceLeavesInputsUnchanged) {
-  CharSet* a = make_set("ab", "5", CLASS_DIGIT | CLASS_UPPER);
-  CharSet* b = make_set("Kc", "z", CLASS_LOWER);
-  const std::string a_members = members(a);
-  const std::string b_members = members(b);
-  char* const a_included = a->included;
-  char* const a_excluded = a->excluded;
+  CharSetPtr a = make_set("ab", "5", CLASS_DIGIT | CLASS_UPPER);
+  CharSetPtr b = make_set("Kc", "z", CLASS_LOWER);
+  const std::string a_members = members(*a);
+  const std::string b_members = members(*b);
+  char* const a_included = a->included.get();
+  char* const a_excluded = a->excluded.get();
 
-  using Combine = CharSet* (*)(const CharSet*, const CharSet*, ErrorMessage&);
+  using Combine = CharSetPtr (*)(const CharSet&, const CharSet&, ErrorMessage&);
   for (Combine combine : {Combine{charset_union}, Combine{charset_difference}}) {
     long failures = run_with_each_allocation_failing([&] {
       ErrorMessage message;
-      CharSet* result = combine(a, b, message);
+      CharSetPtr result = combine(*a, *b, message);
       if (result == nullptr) {
         EXPECT_STREQ(message.text, kOutOfMemory);
       } else {
         EXPECT_FALSE(error_is_set(message));
-        charset_free(result);
       }
-      EXPECT_TRUE(has_members(a, a_members));
-      EXPECT_TRUE(has_members(b, b_members));
+      EXPECT_TRUE(has_members(*a, a_members));
+      EXPECT_TRUE(has_members(*b, b_members));
     });
     // The record, three for each buffer, the two lists.
     EXPECT_EQ(failures, 9);
   }
-  EXPECT_EQ(a->included, a_included);
-  EXPECT_EQ(a->excluded, a_excluded);
-  EXPECT_STREQ(a->included, "ab");
-  EXPECT_STREQ(b->included, "Kc");
-  EXPECT_STREQ(b->excluded, "z");
-  charset_free(a);
-  charset_free(b);
+  EXPECT_EQ(a->included.get(), a_included);
+  EXPECT_EQ(a->excluded.get(), a_excluded);
+  EXPECT_STREQ(a->included.get(), "ab");
+  EXPECT_STREQ(b->included.get(), "Kc");
+  EXPECT_STREQ(b->excluded.get(), "z");
 }
 
 TEST(CharSetTest, FailedAugmentOrDiminishLeavesTheSetUnchanged) {
-  CharSet* b = make_set("Kc", "z", CLASS_LOWER);
-  using Modify = void (*)(CharSet*, const CharSet*, ErrorMessage&);
+  CharSetPtr b = make_set("Kc", "z", CLASS_LOWER);
+  using Modify = void (*)(CharSet&, const CharSet&, ErrorMessage&);
   for (Modify modify : {Modify{charset_augment}, Modify{charset_diminish}}) {
     for (long n = 1;; ++n) {
       SCOPED_TRACE(n);
-      CharSet* target = make_set("ab", "5", CLASS_DIGIT | CLASS_UPPER);
-      const std::string before = members(target);
-      char* const included = target->included;
+      CharSetPtr target = make_set("ab", "5", CLASS_DIGIT | CLASS_UPPER);
+      const std::string before = members(*target);
+      char* const included = target->included.get();
       long live = testing::live_allocations();
       ErrorMessage message;
       testing::fail_allocation_at(n);
-      modify(target, b, message);
+      modify(*target, *b, message);
       bool failed = testing::allocation_failure_hit();
       testing::fail_allocation_at(0);
       EXPECT_EQ(testing::live_allocations(), live);
       if (failed) {
         EXPECT_STREQ(message.text, kOutOfMemory);
-        EXPECT_EQ(target->included, included);
-        EXPECT_EQ(members(target), before);
+        EXPECT_EQ(target->included.get(), included);
+        EXPECT_EQ(members(*target), before);
       } else {
         EXPECT_FALSE(error_is_set(message));
-        EXPECT_NE(members(target), before);
+        EXPECT_NE(members(*target), before);
       }
-      charset_free(target);
       if (!failed) break;
     }
   }
-  charset_free(b);
 }
 
 }  // namespace

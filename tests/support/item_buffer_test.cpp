@@ -25,9 +25,9 @@ ErrorMessage sentinel_message() {
   return message;
 }
 
-ItemBuffer* make_buffer(std::size_t item_size) {
+ItemBufferPtr make_buffer(std::size_t item_size) {
   ErrorMessage message = sentinel_message();
-  ItemBuffer* buffer = buffer_create(item_size, message);
+  ItemBufferPtr buffer = buffer_create(item_size, message);
   EXPECT_NE(buffer, nullptr);
   EXPECT_FALSE(error_is_set(message));
   return buffer;
@@ -35,7 +35,7 @@ ItemBuffer* make_buffer(std::size_t item_size) {
 
 // Appends the characters 'a', 'b', ... cycling through the alphabet,
 // starting at the alphabet position `from`.
-void append_letters(ItemBuffer* buffer, std::size_t count, std::size_t from = 0) {
+void append_letters(ItemBuffer& buffer, std::size_t count, std::size_t from = 0) {
   ErrorMessage message;
   for (std::size_t i = 0; i < count; ++i) {
     char c = static_cast<char>('a' + (from + i) % 26);
@@ -50,16 +50,14 @@ std::string letters(std::size_t count, std::size_t from = 0) {
   return text;
 }
 
-std::string array_text(ItemBuffer* buffer) {
+std::string array_text(const ItemBuffer& buffer) {
   ErrorMessage message;
-  auto* array = static_cast<char*>(buffer_to_array(buffer, message));
+  Owned<char[]> array = buffer_to_array<char>(buffer, message);
   if (array == nullptr) return "<none>";
-  std::string text(array, buffer_count(buffer));
-  release_bytes(array);
-  return text;
+  return std::string(array.get(), buffer_count(buffer));
 }
 
-std::string read_all(ItemBuffer* buffer) {
+std::string read_all(ItemBuffer& buffer) {
   std::string text;
   while (const void* item = buffer_next(buffer)) text += *static_cast<const char*>(item);
   return text;
@@ -73,48 +71,46 @@ TEST(ItemBufferTest, FirstBlockCapacityAndDoubling) {
   const Case cases[] = {{1, 124}, {4, 31}, {6, 20}, {31, 4}, {32, 4}, {41, 4}, {62, 4}, {200, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item_size);
-    ItemBuffer* buffer = make_buffer(c.item_size);
+    ItemBufferPtr buffer = make_buffer(c.item_size);
     ASSERT_NE(buffer, nullptr);
-    ItemBlock* first = buffer->first_block;
+    ItemBlock* first = buffer->first_block.get();
     EXPECT_EQ(first->capacity, c.first_capacity);
-    unsigned char* first_items = first->items;
+    unsigned char* first_items = first->items.get();
 
     std::string item(c.item_size, 'x');
     ErrorMessage message;
     for (std::size_t i = 0; i <= c.first_capacity; ++i) {
       item[0] = static_cast<char>(i);
-      buffer_append(buffer, item.data(), message);
+      buffer_append(*buffer, item.data(), message);
     }
     ASSERT_NE(first->next, nullptr);
-    EXPECT_EQ(buffer->fill_block, first->next);
+    EXPECT_EQ(buffer->fill_block, first->next.get());
     EXPECT_EQ(first->next->capacity, 2 * c.first_capacity);
     EXPECT_EQ(first->next->base, c.first_capacity);
     EXPECT_EQ(first->next->count, 1u);
-    EXPECT_EQ(buffer_count(buffer), c.first_capacity + 1);
+    EXPECT_EQ(buffer_count(*buffer), c.first_capacity + 1);
     // Stored items never move.
-    EXPECT_EQ(first->items, first_items);
+    EXPECT_EQ(first->items.get(), first_items);
     EXPECT_EQ(first_items[(c.first_capacity - 1) * c.item_size],
               static_cast<unsigned char>(c.first_capacity - 1));
-    buffer_destroy(buffer);
   }
 }
 
 TEST(ItemBufferTest, CharactersAcrossThreeBlocksComeBackInOrder) {
-  ItemBuffer* buffer = make_buffer(1);
-  append_letters(buffer, 125);
+  ItemBufferPtr buffer = make_buffer(1);
+  append_letters(*buffer, 125);
   EXPECT_EQ(buffer->first_block->next->capacity, 248u);
-  EXPECT_EQ(array_text(buffer), letters(125));
+  EXPECT_EQ(array_text(*buffer), letters(125));
 
-  append_letters(buffer, 248, 125);  // 373 items: one into a third block
-  ItemBlock* third = buffer->first_block->next->next;
+  append_letters(*buffer, 248, 125);  // 373 items: one into a third block
+  ItemBlock* third = buffer->first_block->next->next.get();
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->capacity, 496u);
   EXPECT_EQ(third->base, 372u);
-  EXPECT_EQ(buffer_count(buffer), 373u);
-  EXPECT_EQ(array_text(buffer), letters(373));
+  EXPECT_EQ(buffer_count(*buffer), 373u);
+  EXPECT_EQ(array_text(*buffer), letters(373));
   // Converting leaves the buffer as it was.
-  EXPECT_EQ(array_text(buffer), letters(373));
-  buffer_destroy(buffer);
+  EXPECT_EQ(array_text(*buffer), letters(373));
 }
 
 TEST(ItemBufferTest, SixByteRecordsKeepTheirBytes) {
@@ -125,14 +121,14 @@ TEST(ItemBufferTest, SixByteRecordsKeepTheirBytes) {
     char d;
   };
   static_assert(sizeof(Record) == 6);
-  ItemBuffer* buffer = make_buffer(sizeof(Record));
+  ItemBufferPtr buffer = make_buffer(sizeof(Record));
   ErrorMessage message;
   for (short i = 0; i < 21; ++i) {
     Record r{i, static_cast<short>(-i), static_cast<unsigned char>(200 + i), 'r'};
-    buffer_append(buffer, &r, message);
+    buffer_append(*buffer, &r, message);
   }
   EXPECT_EQ(buffer->first_block->next->capacity, 40u);
-  auto* array = static_cast<Record*>(buffer_to_array(buffer, message));
+  Owned<Record[]> array = buffer_to_array<Record>(*buffer, message);
   ASSERT_NE(array, nullptr);
   for (short i = 0; i < 21; ++i) {
     EXPECT_EQ(array[i].a, i);
@@ -140,109 +136,100 @@ TEST(ItemBufferTest, SixByteRecordsKeepTheirBytes) {
     EXPECT_EQ(array[i].c, 200 + i);
     EXPECT_EQ(array[i].d, 'r');
   }
-  release_bytes(array);
-  buffer_destroy(buffer);
 }
 
 TEST(ItemBufferTest, EmptyBufferHasNothingAndLeavesMessageAlone) {
-  ItemBuffer* fresh = make_buffer(1);
-  ItemBuffer* cleared = make_buffer(1);
-  append_letters(cleared, 130);
-  buffer_clear(cleared);
-  for (ItemBuffer* buffer : {fresh, cleared}) {
-    EXPECT_EQ(buffer_count(buffer), 0u);
+  ItemBufferPtr fresh = make_buffer(1);
+  ItemBufferPtr cleared = make_buffer(1);
+  append_letters(*cleared, 130);
+  buffer_clear(*cleared);
+  for (ItemBuffer* buffer : {fresh.get(), cleared.get()}) {
+    EXPECT_EQ(buffer_count(*buffer), 0u);
     ErrorMessage message = sentinel_message();
-    EXPECT_EQ(buffer_to_array(buffer, message), nullptr);
+    EXPECT_EQ(buffer_to_array<char>(*buffer, message), nullptr);
     EXPECT_STREQ(message.text, "untouched\n");
   }
-  EXPECT_EQ(buffer_next(fresh), nullptr);
-  buffer_destroy(fresh);
-  buffer_destroy(cleared);
+  EXPECT_EQ(buffer_next(*fresh), nullptr);
 }
 
 TEST(ItemBufferTest, ClearedBufferReusesItsBlocksWithoutAllocating) {
-  ItemBuffer* buffer = make_buffer(1);
-  append_letters(buffer, 130);
-  ItemBlock* second = buffer->first_block->next;
-  buffer_clear(buffer);
+  ItemBufferPtr buffer = make_buffer(1);
+  append_letters(*buffer, 130);
+  ItemBlock* second = buffer->first_block->next.get();
+  buffer_clear(*buffer);
 
   long before = live_allocations();
   fail_allocation_at(1);  // any allocation now would fail the append
-  append_letters(buffer, 130, 3);
+  append_letters(*buffer, 130, 3);
   bool allocated = allocation_failure_hit();
   fail_allocation_at(0);
   EXPECT_FALSE(allocated);
   EXPECT_EQ(live_allocations(), before);
   EXPECT_EQ(buffer->fill_block, second);
   EXPECT_EQ(second->base, 124u);
-  EXPECT_EQ(array_text(buffer), letters(130, 3));
+  EXPECT_EQ(array_text(*buffer), letters(130, 3));
 
   // Fewer items than the first block holds: only the new ones come back,
   // and the spare second block is not looked at.
-  buffer_clear(buffer);
-  append_letters(buffer, 10, 7);
-  EXPECT_EQ(buffer_count(buffer), 10u);
-  EXPECT_EQ(array_text(buffer), letters(10, 7));
-  buffer_destroy(buffer);
+  buffer_clear(*buffer);
+  append_letters(*buffer, 10, 7);
+  EXPECT_EQ(buffer_count(*buffer), 10u);
+  EXPECT_EQ(array_text(*buffer), letters(10, 7));
 }
 
 TEST(ItemBufferTest, NextReadsAcrossBlocksFromTheBuffersOwnStorage) {
-  ItemBuffer* buffer = make_buffer(1);
-  append_letters(buffer, 130);
-  const void* first = buffer_next(buffer);
-  EXPECT_EQ(first, buffer->first_block->items);
-  EXPECT_EQ(read_all(buffer), letters(130).substr(1));
-  EXPECT_EQ(buffer_next(buffer), nullptr);
-  buffer_destroy(buffer);
+  ItemBufferPtr buffer = make_buffer(1);
+  append_letters(*buffer, 130);
+  const void* first = buffer_next(*buffer);
+  EXPECT_EQ(first, buffer->first_block->items.get());
+  EXPECT_EQ(read_all(*buffer), letters(130).substr(1));
+  EXPECT_EQ(buffer_next(*buffer), nullptr);
 }
 
 TEST(ItemBufferTest, NextResumesWhenItemsArriveInAPartlyFilledBlock) {
-  ItemBuffer* buffer = make_buffer(1);
-  append_letters(buffer, 2);
-  EXPECT_EQ(read_all(buffer), "ab");
-  append_letters(buffer, 1, 2);
-  EXPECT_EQ(read_all(buffer), "c");
-  buffer_destroy(buffer);
+  ItemBufferPtr buffer = make_buffer(1);
+  append_letters(*buffer, 2);
+  EXPECT_EQ(read_all(*buffer), "ab");
+  append_letters(*buffer, 1, 2);
+  EXPECT_EQ(read_all(*buffer), "c");
 }
 
 TEST(ItemBufferTest, NextStaysAtEndAfterReadingAnExactlyFullBlock) {
-  ItemBuffer* buffer = make_buffer(1);
-  append_letters(buffer, 124);
-  EXPECT_EQ(read_all(buffer), letters(124));
-  append_letters(buffer, 5, 124);
-  EXPECT_EQ(buffer_next(buffer), nullptr);
-  EXPECT_EQ(buffer_count(buffer), 129u);
-  buffer_destroy(buffer);
+  ItemBufferPtr buffer = make_buffer(1);
+  append_letters(*buffer, 124);
+  EXPECT_EQ(read_all(*buffer), letters(124));
+  append_letters(*buffer, 5, 124);
+  EXPECT_EQ(buffer_next(*buffer), nullptr);
+  EXPECT_EQ(buffer_count(*buffer), 129u);
 }
 
 TEST(ItemBufferTest, FailedAppendLeavesBufferUnchangedAndUsable) {
-  ItemBuffer* buffer = make_buffer(1);
-  append_letters(buffer, 124);
+  ItemBufferPtr buffer = make_buffer(1);
+  append_letters(*buffer, 124);
   for (long failing = 1; failing <= 2; ++failing) {  // block record, then its storage
     SCOPED_TRACE(failing);
     long before = live_allocations();
     ErrorMessage message;
     char c = '!';
     fail_allocation_at(failing);
-    buffer_append(buffer, &c, message);
+    buffer_append(*buffer, &c, message);
     bool hit = allocation_failure_hit();
     fail_allocation_at(0);
     EXPECT_TRUE(hit);
     EXPECT_STREQ(message.text, kOutOfMemory);
     EXPECT_EQ(live_allocations(), before);
     EXPECT_EQ(buffer->first_block->next, nullptr);
-    EXPECT_EQ(buffer_count(buffer), 124u);
-    EXPECT_EQ(array_text(buffer), letters(124));
+    EXPECT_EQ(buffer_count(*buffer), 124u);
+    EXPECT_EQ(array_text(*buffer), letters(124));
   }
-  append_letters(buffer, 1, 124);
-  EXPECT_EQ(array_text(buffer), letters(125));
-  buffer_destroy(buffer);
+  append_letters(*buffer, 1, 124);
+  EXPECT_EQ(array_text(*buffer), letters(125));
 }
 
 TEST(ItemBufferTest, EveryAllocationFailureIsReportedAndLeavesNothing) {
   long failures = run_with_each_allocation_failing([] {
     ErrorMessage message;
-    ItemBuffer* buffer = buffer_create(1, message);
+    ItemBufferPtr buffer = buffer_create(1, message);
     if (buffer == nullptr) {
       EXPECT_STREQ(message.text, kOutOfMemory);
       return;
@@ -250,22 +237,20 @@ TEST(ItemBufferTest, EveryAllocationFailureIsReportedAndLeavesNothing) {
     std::size_t stored = 0;
     for (int i = 0; i < 400; ++i) {
       char c = static_cast<char>('a' + i % 26);
-      buffer_append(buffer, &c, message);
+      buffer_append(*buffer, &c, message);
       if (error_is_set(message)) {
         EXPECT_STREQ(message.text, kOutOfMemory);
       } else {
         ++stored;
       }
-      EXPECT_EQ(buffer_count(buffer), stored);
+      EXPECT_EQ(buffer_count(*buffer), stored);
     }
-    void* array = buffer_to_array(buffer, message);
+    Owned<char[]> array = buffer_to_array<char>(*buffer, message);
     if (array == nullptr) {
       EXPECT_STREQ(message.text, kOutOfMemory);
     } else {
       EXPECT_FALSE(error_is_set(message));
-      release_bytes(array);
     }
-    buffer_destroy(buffer);
   });
   // Three for the buffer, two for each of the blocks of 248 and 496, one
   // for the array.

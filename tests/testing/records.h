@@ -9,17 +9,11 @@
 
 namespace kox::testing {
 
-// A character set parsed from its string syntax, released at scope end.
-struct OwnedSet {
-  CharSet* set;
-  explicit OwnedSet(const char* text) {
-    ErrorMessage message;
-    set = charset_parse(text, message);
-  }
-  OwnedSet(const OwnedSet&) = delete;
-  OwnedSet& operator=(const OwnedSet&) = delete;
-  ~OwnedSet() { charset_free(set); }
-};
+// A character set parsed from its string syntax.
+inline CharSetPtr parse_set(const char* text) {
+  ErrorMessage message;
+  return charset_parse(text, message);
+}
 
 // The fields of a LineInfo, comparable and printable.
 struct Record {
