@@ -86,15 +86,13 @@ long measure_suffix_start(char* const* first, char* const* end, const CharSet& b
 
 }  // namespace
 
-void measure_affixes(char* const* first, char* const* end, const CharSet& body_chars, bool body,
-                     long outer_prefix_len, long outer_suffix_len, long* prefix_len,
-                     long* suffix_len) {
+AffixLengths measure_affixes(char* const* first, char* const* end, const CharSet& body_chars,
+                             bool body, AffixLengths outer) {
   long length = static_cast<long>(std::strlen(first[0]));
-  long prefix = measure_prefix(first, end, body_chars, body, outer_prefix_len, length);
+  long prefix = measure_prefix(first, end, body_chars, body, outer.prefix, length);
   long suffix_start =
-      measure_suffix_start(first, end, body_chars, body, prefix, outer_suffix_len, length);
-  *prefix_len = prefix;
-  *suffix_len = length - suffix_start;
+      measure_suffix_start(first, end, body_chars, body, prefix, outer.suffix, length);
+  return {prefix, length - suffix_start};
 }
 
 }  // namespace kox

@@ -9,18 +9,16 @@ namespace kox {
 // with `hang` 1, [1. The first item text], [   continues here],
 // [   and here] measures only the last two lines: prefix 3, while the
 // first line keeps its own recorded prefix 0.
-void choose_affixes(char* const* first, char* const* end, const LineInfo* info,
-                    const CharSet& body_chars, const CharSet& quote_chars, long hang, bool body,
-                    bool quote, long* first_prefix_len, long* first_suffix_len, long* prefix,
-                    long* suffix) {
+ParagraphAffixes choose_affixes(char* const* first, char* const* end, const LineInfo& info,
+                                const CharSet& body_chars, const CharSet& quote_chars, long hang,
+                                bool body, bool quote, AffixLengths given) {
   long count = end - first;
   bool scan = count > hang + 1;
-  long scanned_prefix = 0;
-  long scanned_suffix = 0;
-  if (scan && (*prefix < 0 || *suffix < 0)) {
-    measure_affixes(first + hang, end, body_chars, body, 0, 0, &scanned_prefix, &scanned_suffix);
+  AffixLengths scanned;
+  if (scan && (given.prefix < 0 || given.suffix < 0)) {
+    scanned = measure_affixes(first + hang, end, body_chars, body, AffixLengths{});
   }
-  long first_prefix = info->prefix_len;
+  long first_prefix = info.prefix_len;
   if (count == 1 && quote) {
     // A lone line takes every quote character after its recorded prefix,
     // even up to the end of the line.
@@ -29,10 +27,10 @@ void choose_affixes(char* const* first, char* const* end, const LineInfo* info,
       ++first_prefix;
     }
   }
-  *first_prefix_len = first_prefix;
-  *first_suffix_len = info->suffix_len;
-  if (*prefix < 0) *prefix = scan ? scanned_prefix : first_prefix;
-  if (*suffix < 0) *suffix = scan ? scanned_suffix : info->suffix_len;
+  ParagraphAffixes chosen{first_prefix, info.suffix_len, given.prefix, given.suffix};
+  if (chosen.prefix < 0) chosen.prefix = scan ? scanned.prefix : first_prefix;
+  if (chosen.suffix < 0) chosen.suffix = scan ? scanned.suffix : info.suffix_len;
+  return chosen;
 }
 
 }  // namespace kox

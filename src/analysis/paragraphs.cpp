@@ -1,5 +1,7 @@
 #include "analysis/paragraphs.h"
 
+#include <optional>
+
 #include "analysis/affix_measure.h"
 
 namespace kox {
@@ -24,30 +26,27 @@ long bounded_length(const char* s, long limit) {
   return i;
 }
 
-// Decides whether the body of `line`, the bytes from `prefix` up to
-// `suffix` bytes before its end, carries no text: empty, all spaces, or
-// (when `repeat` is not 0) at least `repeat` copies of one other byte.
-// The prefix never passes the end of the line. Only the body and at most
-// the suffix are read, never the whole line, so that each level of a
+// The repeated byte of `line` when its body, the bytes from `prefix` up
+// to `suffix` bytes before its end, carries no text: a space when it is
+// empty or all spaces, else the byte of which (when `repeat` is not 0) it
+// holds at least `repeat` copies and nothing else. Nothing for a line with
+// text. The prefix never passes the end of the line. Only the body and at
+// most the suffix are read, never the whole line, so that each level of a
 // deeply nested section stays cheap.
-bool is_bodiless(const char* line, long prefix, long suffix, long repeat,
-                 unsigned char* repeat_char) {
+std::optional<unsigned char> bodiless_repeat_char(const char* line, long prefix, long suffix,
+                                                  long repeat) {
   const char* body = line + prefix;
-  if (length_at_most(body, suffix)) {
-    *repeat_char = ' ';
-    return true;
-  }
+  if (length_at_most(body, suffix)) return ' ';
   char c = body[0];
-  if (c != ' ' && repeat == 0) return false;
+  if (c != ' ' && repeat == 0) return std::nullopt;
   long run = 0;
   while (body[run] == c) ++run;
   // The run reaches the suffix exactly when fewer than `suffix` + 1 bytes
   // follow it.
   long after = bounded_length(body + run, suffix);
-  if (after > suffix) return false;
-  if (c != ' ' && run + after - suffix < repeat) return false;
-  *repeat_char = static_cast<unsigned char>(c);
-  return true;
+  if (after > suffix) return std::nullopt;
+  if (c != ' ' && run + after - suffix < repeat) return std::nullopt;
+  return static_cast<unsigned char>(c);
 }
 
 // Measures one run and classifies its lines. When some of them are
@@ -64,16 +63,15 @@ void split_run(char* const* first, char* const* end, const CharSet& body_chars, 
     info->suffix_len = outer_suffix_len;
     return;
   }
-  long prefix = 0;
-  long suffix = 0;
-  measure_affixes(first, end, body_chars, body, outer_prefix_len, outer_suffix_len, &prefix,
-                  &suffix);
+  const auto [prefix, suffix] =
+      measure_affixes(first, end, body_chars, body, {outer_prefix_len, outer_suffix_len});
   bool any_bodiless = false;
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     record.prefix_len = prefix;
     record.suffix_len = suffix;
-    if (is_bodiless(first[k], prefix, suffix, repeat, &record.repeat_char)) {
+    if (auto repeat_char = bodiless_repeat_char(first[k], prefix, suffix, repeat)) {
+      record.repeat_char = *repeat_char;
       record.flags |= LINE_BODILESS;
       any_bodiless = true;
     } else {

@@ -166,31 +166,28 @@ bool read_lines(InStream& in, ReaderStorage& storage, const CharSet& protective_
 
 }  // namespace
 
-LineArray read_section(InStream& in, Owned<LineInfo[]>& infos, const CharSet& protective_chars,
-                       const CharSet& quote_chars, long Tab, bool invis, bool quote,
-                       ErrorMessage& message) {
+std::optional<Section> read_section(InStream& in, const CharSet& protective_chars,
+                                    const CharSet& quote_chars, long Tab, bool invis, bool quote,
+                                    ErrorMessage& message) {
   error_clear(message);
-  infos = nullptr;
   if (Tab < 1) Tab = 1;  // start-up refuses 0; keeps the tab arithmetic defined
   ReaderStorage storage;
   storage.chars = buffer_create(1, message);
-  if (storage.chars == nullptr || !storage.lines.start(message)) return LineArray();
+  if (storage.chars == nullptr || !storage.lines.start(message)) return std::nullopt;
   storage.records = buffer_create(sizeof(LineInfo), message);
   if (storage.records == nullptr ||
       !read_lines(in, storage, protective_chars, quote_chars, Tab, invis, quote, message)) {
-    return LineArray();
+    return std::nullopt;
   }
+  Section section;
   if (buffer_count(*storage.records) > 0) {
-    infos = buffer_to_array<LineInfo>(*storage.records, message);
-    if (infos == nullptr) return LineArray();
+    section.infos = buffer_to_array<LineInfo>(*storage.records, message);
+    if (section.infos == nullptr) return std::nullopt;
   }
-  LineArray lines = storage.lines.finish(message);
-  if (!lines) {
-    infos = nullptr;
-    return LineArray();
-  }
+  section.lines = storage.lines.finish(message);
+  if (!section.lines) return std::nullopt;
   error_clear(message);
-  return lines;
+  return section;
 }
 
 }  // namespace kox

@@ -3,6 +3,8 @@
 // vacant lines supplied or cut between quotation levels under `quote`.
 #pragma once
 
+#include <optional>
+
 #include "analysis/line_info.h"
 #include "support/char_set.h"
 #include "support/error_message.h"
@@ -12,10 +14,15 @@
 
 namespace kox {
 
-// Returns the line array (none after an error). `infos` receives the
-// LineInfo array, or null for a section without lines.
-LineArray read_section(InStream& in, Owned<LineInfo[]>& infos, const CharSet& protective_chars,
-                       const CharSet& quote_chars, long Tab, bool invis, bool quote,
-                       ErrorMessage& message);
+// A section's lines and one record for each, at the same position.
+struct Section {
+  LineArray lines;
+  Owned<LineInfo[]> infos;  // null for a section without lines
+};
+
+// The section read, or nothing after an error.
+std::optional<Section> read_section(InStream& in, const CharSet& protective_chars,
+                                    const CharSet& quote_chars, long Tab, bool invis, bool quote,
+                                    ErrorMessage& message);
 
 }  // namespace kox

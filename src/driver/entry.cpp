@@ -57,7 +57,7 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
 // The run; leaves the first error, if any, in `message`. Nothing is read
 // or written after an error, so a failed read or write seen here came
 // before any error the loop set and is the one to report.
-void run(Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
+void run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
   process_input(settings, in, out, message);
   if (out.write_failed) {
     error_write_failed(message);

@@ -1,6 +1,7 @@
 #include "driver/input_loop.h"
 
 #include <cstring>
+#include <optional>
 
 #include "analysis/line_info.h"
 #include "analysis/paragraph_affixes.h"
@@ -52,24 +53,22 @@ void write_bodiless_line(char* line, const LineInfo& info, const Settings& s, Ou
 }
 
 // Chooses a paragraph's affixes, checks them against the width, and
-// writes the reformatted lines.
-void write_paragraph(char** first, char** end, const LineInfo* info, Settings& s, long saved_prefix,
-                     long saved_suffix, OutStream& out, ErrorMessage& message) {
-  s.prefix = saved_prefix;
-  s.suffix = saved_suffix;
-  long first_prefix_len = 0;
-  long first_suffix_len = 0;
-  choose_affixes(first, end, info, *s.body_chars, *s.quote_chars, s.hang, s.body != 0, s.quote != 0,
-                 &first_prefix_len, &first_suffix_len, &s.prefix, &s.suffix);
-  if (s.width <= s.prefix + s.suffix) {
-    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", s.width, s.prefix,
-              s.suffix);
+// writes the reformatted lines. The prefix and suffix options, when given,
+// hold for every paragraph; otherwise each paragraph gets its own.
+void write_paragraph(char** first, char** end, const LineInfo& info, const Settings& s,
+                     OutStream& out, ErrorMessage& message) {
+  const ParagraphAffixes affixes =
+      choose_affixes(first, end, info, *s.body_chars, *s.quote_chars, s.hang, s.body != 0,
+                     s.quote != 0, AffixLengths{s.prefix, s.suffix});
+  if (s.width <= affixes.prefix + affixes.suffix) {
+    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", s.width,
+              affixes.prefix, affixes.suffix);
     return;
   }
-  LineArray output =
-      format_paragraph(first, end, first_prefix_len, first_suffix_len, s.hang, s.prefix, s.suffix,
-                       s.width, s.cap != 0, s.fit != 0, s.guess != 0, s.just != 0, s.last != 0,
-                       s.Report != 0, s.touch != 0, message);
+  LineArray output = format_paragraph(
+      first, end, affixes.first_prefix_len, affixes.first_suffix_len, s.hang, affixes.prefix,
+      affixes.suffix, s.width, s.cap != 0, s.fit != 0, s.guess != 0, s.just != 0, s.last != 0,
+      s.Report != 0, s.touch != 0, message);
   if (!output) return;
   for (char* line : output) {
     out.write(line);
@@ -79,11 +78,14 @@ void write_paragraph(char** first, char** end, const LineInfo* info, Settings& s
 
 // Writes a delimited section: bodiless lines directly, paragraphs
 // reformatted.
-void write_section(char** lines, char** end, LineInfo* infos, Settings& s, long saved_prefix,
-                   long saved_suffix, OutStream& out, ErrorMessage& message) {
+void write_section(const Section& section, const Settings& s, OutStream& out,
+                   ErrorMessage& message) {
   const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
+  char** const lines = section.lines.begin();
+  char** const end = section.lines.end();
+  const LineInfo* const infos = section.infos.get();
   for (char** line = lines; line != end;) {
-    LineInfo& info = infos[line - lines];
+    const LineInfo& info = infos[line - lines];
     if (info.flags & LINE_BODILESS) {
       bool hidden = (info.flags & LINE_INVISIBLE) != 0;
       bool dropped = s.expel != 0 && (info.flags & LINE_SUPERFLUOUS) != 0;
@@ -98,7 +100,7 @@ void write_section(char** lines, char** end, LineInfo* infos, Settings& s, long 
     while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
       ++paragraph_stop;
     }
-    write_paragraph(line, paragraph_stop, &info, s, saved_prefix, saved_suffix, out, message);
+    write_paragraph(line, paragraph_stop, info, s, out, message);
     if (error_is_set(message)) return;
     line = paragraph_stop;
   }
@@ -106,9 +108,7 @@ void write_section(char** lines, char** end, LineInfo* infos, Settings& s, long 
 
 }  // namespace
 
-void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
-  const long saved_prefix = s.prefix;
-  const long saved_suffix = s.suffix;
+void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
   for (;;) {
@@ -139,10 +139,10 @@ void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& mess
     }
     if (c == kEndOfInput) return;
     in.unget();
-    Owned<LineInfo[]> infos;
-    LineArray lines = read_section(in, infos, *s.protective_chars, *s.quote_chars, s.Tab,
-                                   s.invis != 0, s.quote != 0, message);
-    if (!lines) return;
+    std::optional<Section> section = read_section(in, *s.protective_chars, *s.quote_chars, s.Tab,
+                                                  s.invis != 0, s.quote != 0, message);
+    if (!section) return;
+    LineArray& lines = section->lines;
     if (lines.empty()) continue;
     started = true;
     if (owed) {
@@ -150,10 +150,9 @@ void process_input(Settings& s, InStream& in, OutStream& out, ErrorMessage& mess
       owed = false;
     }
     split_paragraphs(lines.begin(), lines.end(), *s.body_chars, s.repeat, s.body != 0, s.div != 0,
-                     0, 0, infos.get());
-    if (s.expel != 0) find_superfluous_lines(lines.begin(), lines.end(), infos.get());
-    write_section(lines.begin(), lines.end(), infos.get(), s, saved_prefix, saved_suffix, out,
-                  message);
+                     0, 0, section->infos.get());
+    if (s.expel != 0) find_superfluous_lines(lines.begin(), lines.end(), section->infos.get());
+    write_section(*section, s, out, message);
     if (error_is_set(message)) return;
   }
 }

@@ -10,6 +10,6 @@ namespace kox {
 
 // Runs to the end of input or the first error, left in `message`; a
 // write to `out` that has failed is such an error.
-void process_input(Settings& settings, InStream& in, OutStream& out, ErrorMessage& message);
+void process_input(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message);
 
 }  // namespace kox

@@ -24,14 +24,12 @@ void check(const MeasureCase& c) {
   std::vector<char*> lines;
   for (std::string& line : text) lines.push_back(line.data());
   CharSetPtr body_chars = parse_set(c.body_chars);
-  long prefix = -1;
-  long suffix = -1;
-  measure_affixes(lines.data(), lines.data() + lines.size(), *body_chars, c.body, c.outer_prefix,
-                  c.outer_suffix, &prefix, &suffix);
+  AffixLengths got = measure_affixes(lines.data(), lines.data() + lines.size(), *body_chars, c.body,
+                                     {c.outer_prefix, c.outer_suffix});
   std::string shown;
   for (const std::string& line : c.lines) shown += "[" + line + "] ";
-  EXPECT_EQ(prefix, c.prefix) << shown << "body " << c.body;
-  EXPECT_EQ(suffix, c.suffix) << shown << "body " << c.body;
+  EXPECT_EQ(got.prefix, c.prefix) << shown << "body " << c.body;
+  EXPECT_EQ(got.suffix, c.suffix) << shown << "body " << c.body;
 }
 
 TEST(AffixMeasure, WorkedExamples) {

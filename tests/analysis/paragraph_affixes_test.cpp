@@ -37,10 +37,9 @@ Chosen choose(const Lines& lines, const LineInfo& first, const char* body_chars,
               bool quote, long prefix = -1, long suffix = -1) {
   CharSetPtr body = parse_set(body_chars);
   CharSetPtr quote_chars = parse_set("> ");
-  Chosen chosen{-9, -9, prefix, suffix};
-  choose_affixes(lines.begin(), lines.end(), &first, *body, *quote_chars, hang, false, quote,
-                 &chosen.first_prefix, &chosen.first_suffix, &chosen.prefix, &chosen.suffix);
-  return chosen;
+  ParagraphAffixes got = choose_affixes(lines.begin(), lines.end(), first, *body, *quote_chars,
+                                        hang, false, quote, {prefix, suffix});
+  return {got.first_prefix_len, got.first_suffix_len, got.prefix, got.suffix};
 }
 
 struct AffixCase {

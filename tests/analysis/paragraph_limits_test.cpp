@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,7 @@ constexpr unsigned char P = LINE_STARTS_PARAGRAPH;
 // (no body characters, repeat 0, body, div and quote off).
 struct Delimited {
   const std::string* input = nullptr;
-  LineArray lines;
-  Owned<LineInfo[]> infos;
+  std::optional<Section> section;
   ErrorMessage message;
 
   void run() {
@@ -37,15 +37,17 @@ struct Delimited {
     CharSetPtr protective = parse_set("");
     CharSetPtr quote = parse_set("> ");
     CharSetPtr no_body_chars = parse_set("");
-    lines = read_section(in, infos, *protective, *quote, 1, false, false, message);
-    if (!lines) return;
-    split_paragraphs(lines.begin(), lines.end(), *no_body_chars, 0, false, false, 0, 0,
-                     infos.get());
+    section = read_section(in, *protective, *quote, 1, false, false, message);
+    if (!section) return;
+    split_paragraphs(section->lines.begin(), section->lines.end(), *no_body_chars, 0, false, false,
+                     0, 0, section->infos.get());
   }
-  std::vector<std::string> texts() const { return {lines.begin(), lines.end()}; }
+  std::vector<std::string> texts() const { return {section->lines.begin(), section->lines.end()}; }
   std::vector<Record> records() const {
     std::vector<Record> result;
-    for (std::size_t k = 0; k < lines.size(); ++k) result.push_back(testing::record_of(infos[k]));
+    for (std::size_t k = 0; k < section->lines.size(); ++k) {
+      result.push_back(testing::record_of(section->infos[k]));
+    }
     return result;
   }
 };
@@ -148,19 +150,19 @@ TEST(ParagraphLimits, LongAffixes) {
   instream_open_memory(in, input.data(), input.size());
   CharSetPtr none = parse_set("");
   CharSetPtr letters = parse_set("_A_a");
-  Owned<LineInfo[]> infos;
   ErrorMessage message;
-  LineArray section = read_section(in, infos, *none, *none, 1, false, false, message);
+  std::optional<Section> section = read_section(in, *none, *none, 1, false, false, message);
   ASSERT_TRUE(section);
-  ASSERT_EQ(section.size(), 4u);
-  char** read = section.begin();
-  char** end = section.end();
+  ASSERT_EQ(section->lines.size(), 4u);
+  char** read = section->lines.begin();
+  char** end = section->lines.end();
+  LineInfo* infos = section->infos.get();
   EXPECT_EQ(read[2], lines[2]);
 
   // The whole section shares 40,000 marks and the border; the second line
   // is vacant; the last two share 5,000 more marks.
-  split_paragraphs(read, end, *letters, 0, false, false, 0, 0, infos.get());
-  find_superfluous_lines(read, end, infos.get());
+  split_paragraphs(read, end, *letters, 0, false, false, 0, 0, infos);
+  find_superfluous_lines(read, end, infos);
   std::vector<Record> got;
   for (int k = 0; k < 4; ++k) {
     got.push_back(testing::record_of(infos[k]));
@@ -170,16 +172,12 @@ TEST(ParagraphLimits, LongAffixes) {
                                       {P, 45000, 40000, 0},
                                       {0, 45000, 40000, 0}}));
 
-  long first_prefix = 0;
-  long first_suffix = 0;
-  long prefix = -1;
-  long suffix = -1;
-  choose_affixes(read + 2, end, &infos[2], *letters, *none, 0, false, false, &first_prefix,
-                 &first_suffix, &prefix, &suffix);
-  EXPECT_EQ(first_prefix, 45000);
-  EXPECT_EQ(first_suffix, 40000);
-  EXPECT_EQ(prefix, 45000);
-  EXPECT_EQ(suffix, 40000);
+  ParagraphAffixes chosen =
+      choose_affixes(read + 2, end, infos[2], *letters, *none, 0, false, false, {-1, -1});
+  EXPECT_EQ(chosen.first_prefix_len, 45000);
+  EXPECT_EQ(chosen.first_suffix_len, 40000);
+  EXPECT_EQ(chosen.prefix, 45000);
+  EXPECT_EQ(chosen.suffix, 40000);
 }
 
 }  // namespace

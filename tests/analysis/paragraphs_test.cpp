@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,14 +176,16 @@ TEST(Superfluous, KeptVacantLineMayBeTheInvisibleOne) {
   CharSetPtr protective = parse_set("");
   CharSetPtr quote = parse_set("> ");
   CharSetPtr body_chars = parse_set("");
-  Owned<LineInfo[]> infos;
   ErrorMessage message;
-  LineArray lines = read_section(in, infos, *protective, *quote, 1, true, true, message);
-  ASSERT_TRUE(lines);
+  std::optional<kox::Section> section =
+      read_section(in, *protective, *quote, 1, true, true, message);
+  ASSERT_TRUE(section);
+  const LineArray& lines = section->lines;
+  LineInfo* infos = section->infos.get();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_STREQ(lines.begin()[1], ">");
-  split_paragraphs(lines.begin(), lines.end(), *body_chars, 0, false, false, 0, 0, infos.get());
-  find_superfluous_lines(lines.begin(), lines.end(), infos.get());
+  split_paragraphs(lines.begin(), lines.end(), *body_chars, 0, false, false, 0, 0, infos);
+  find_superfluous_lines(lines.begin(), lines.end(), infos);
   EXPECT_EQ(infos[1].flags, B | I);
   EXPECT_EQ(infos[2].flags, B | X);
   EXPECT_EQ(infos[0].flags, P);
@@ -201,9 +204,8 @@ void reference_split(char* const* first, char* const* end, const CharSet& body_c
     info->suffix_len = outer_suffix;
     return;
   }
-  long prefix = 0;
-  long suffix = 0;
-  measure_affixes(first, end, body_chars, body, outer_prefix, outer_suffix, &prefix, &suffix);
+  const auto [prefix, suffix] =
+      measure_affixes(first, end, body_chars, body, {outer_prefix, outer_suffix});
   bool any = false;
   for (long k = 0; k < count; ++k) {
     std::string line = first[k];

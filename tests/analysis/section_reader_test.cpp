@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,21 @@ ReadResult read_one(InStream& in, const ReadOptions& options) {
   CharSetPtr protective = parse_set(options.protective);
   CharSetPtr quote = parse_set(options.quote_set);
   ReadResult result;
-  Owned<LineInfo[]> infos = allocate_array<LineInfo>(1);  // the reader must reset it
   ErrorMessage message;
   error_set(message, "stale");
-  LineArray lines = read_section(in, infos, *protective, *quote, options.Tab, options.invis,
-                                 options.quote, message);
+  std::optional<Section> section =
+      read_section(in, *protective, *quote, options.Tab, options.invis, options.quote, message);
   result.message = message.text;
-  result.has_infos = infos != nullptr;
-  if (lines) {
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      result.lines.emplace_back(lines.begin()[k]);
-      if (infos != nullptr) {
-        result.flags.push_back(infos[k].flags);
-        EXPECT_EQ(infos[k].prefix_len, 0);
-        EXPECT_EQ(infos[k].suffix_len, 0);
-        EXPECT_EQ(infos[k].repeat_char, 0);
+  if (section) {
+    result.has_infos = section->infos != nullptr;
+    for (std::size_t k = 0; k < section->lines.size(); ++k) {
+      result.lines.emplace_back(section->lines.begin()[k]);
+      if (section->infos != nullptr) {
+        const LineInfo& info = section->infos[k];
+        result.flags.push_back(info.flags);
+        EXPECT_EQ(info.prefix_len, 0);
+        EXPECT_EQ(info.suffix_len, 0);
+        EXPECT_EQ(info.repeat_char, 0);
       }
     }
   }
@@ -182,17 +183,17 @@ TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
     long failures = testing::run_with_each_allocation_failing([&] {
       InStream in;
       instream_open_memory(in, text.data(), text.size());
-      Owned<LineInfo[]> infos;
       ErrorMessage message;
-      LineArray lines = read_section(in, infos, *protective, *quote, 8, invis, true, message);
+      std::optional<Section> section =
+          read_section(in, *protective, *quote, 8, invis, true, message);
       if (testing::allocation_failure_hit()) {
-        EXPECT_FALSE(lines);
+        EXPECT_FALSE(section);
         EXPECT_STREQ(message.text, "Out of memory.\n");
       } else {
-        ASSERT_TRUE(lines);
+        ASSERT_TRUE(section);
         EXPECT_STREQ(message.text, "");
-        EXPECT_STREQ(lines.begin()[0], "> > a");
-        EXPECT_STREQ(lines.end()[-1], "last");
+        EXPECT_STREQ(section->lines.begin()[0], "> > a");
+        EXPECT_STREQ(section->lines.end()[-1], "last");
       }
     });
     // Buffers, every line string, an inserted copy and both final arrays.

@@ -1,0 +1,21 @@
+// Lengths of the prefix and suffix that lines share, in bytes: a prefix
+// counted from the start of a line, a suffix back from its end.
+#pragma once
+
+namespace kox {
+
+struct AffixLengths {
+  long prefix = 0;
+  long suffix = 0;
+};
+
+// The four lengths a paragraph is reformatted with: those of its first
+// line, and those chosen for the paragraph as a whole.
+struct ParagraphAffixes {
+  long first_prefix_len = 0;
+  long first_suffix_len = 0;
+  long prefix = 0;
+  long suffix = 0;
+};
+
+}  // namespace kox
