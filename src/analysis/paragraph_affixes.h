@@ -7,10 +7,20 @@
 
 namespace kox {
 
-// `info` is the record of the paragraph's first line. A given prefix or
-// suffix of 0 or more is kept; a negative one (not given) is chosen.
+struct AffixOptions {
+  const CharSet& body_chars;
+  const CharSet& quote_chars;
+  long hang = 0;       // lines left out at the start when the paragraph is measured
+  bool body = false;   // body characters may stand inside affixes
+  bool quote = false;  // a lone line takes the quote characters after its prefix
+  // The prefix and suffix options: kept when 0 or more, chosen per
+  // paragraph when negative (not given).
+  long prefix = -1;
+  long suffix = -1;
+};
+
+// `info` is the record of the paragraph's first line.
 ParagraphAffixes choose_affixes(char* const* first, char* const* end, const LineInfo& info,
-                                const CharSet& body_chars, const CharSet& quote_chars, long hang,
-                                bool body, bool quote, AffixLengths given);
+                                const AffixOptions& options);
 
 }  // namespace kox

@@ -53,24 +53,24 @@ std::optional<unsigned char> bodiless_repeat_char(const char* line, long prefix,
 // bodiless, the groups of other lines between them are marked
 // kPendingGroup instead of being split at once: their prefix_len and
 // suffix_len hold this run's lengths, which are the groups' outer lengths.
-void split_run(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
-               bool body, bool div, long outer_prefix_len, long outer_suffix_len, LineInfo* info) {
+void split_run(char* const* first, char* const* end, const SplitOptions& options,
+               AffixLengths outer, LineInfo* info) {
   long count = end - first;
   if (count == 0) return;
   if (count == 1) {
     info->flags |= LINE_STARTS_PARAGRAPH;
-    info->prefix_len = outer_prefix_len;
-    info->suffix_len = outer_suffix_len;
+    info->prefix_len = outer.prefix;
+    info->suffix_len = outer.suffix;
     return;
   }
   const auto [prefix, suffix] =
-      measure_affixes(first, end, body_chars, body, {outer_prefix_len, outer_suffix_len});
+      measure_affixes(first, end, options.body_chars, options.body, outer);
   bool any_bodiless = false;
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     record.prefix_len = prefix;
     record.suffix_len = suffix;
-    if (auto repeat_char = bodiless_repeat_char(first[k], prefix, suffix, repeat)) {
+    if (auto repeat_char = bodiless_repeat_char(first[k], prefix, suffix, options.repeat)) {
       record.repeat_char = *repeat_char;
       record.flags |= LINE_BODILESS;
       any_bodiless = true;
@@ -82,7 +82,7 @@ void split_run(char* const* first, char* const* end, const CharSet& body_chars, 
     for (long k = 0; k < count; ++k) {
       if (!(info[k].flags & LINE_BODILESS)) info[k].flags |= kPendingGroup;
     }
-  } else if (div) {
+  } else if (options.div) {
     // Every line here has a non-empty body, so offset `prefix` lies inside it.
     bool first_indented = first[0][prefix] == ' ';
     for (long k = 0; k < count; ++k) {
@@ -102,10 +102,9 @@ void split_run(char* const* first, char* const* end, const CharSet& body_chars, 
 // are never marked, so a maximal run of marked lines is exactly one group.
 // After a group is split the scan resumes at its first line, where its own
 // subgroups may now be marked; every line before that point is done.
-void split_paragraphs(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
-                      bool body, bool div, long outer_prefix_len, long outer_suffix_len,
+void split_paragraphs(char* const* first, char* const* end, const SplitOptions& options,
                       LineInfo* info) {
-  split_run(first, end, body_chars, repeat, body, div, outer_prefix_len, outer_suffix_len, info);
+  split_run(first, end, options, AffixLengths{}, info);
   long count = end - first;
   long k = 0;
   while (k < count) {
@@ -118,8 +117,8 @@ void split_paragraphs(char* const* first, char* const* end, const CharSet& body_
       info[group_end].flags &= static_cast<unsigned char>(~kPendingGroup);
       ++group_end;
     }
-    split_run(first + k, first + group_end, body_chars, repeat, body, div, info[k].prefix_len,
-              info[k].suffix_len, info + k);
+    split_run(first + k, first + group_end, options, {info[k].prefix_len, info[k].suffix_len},
+              info + k);
   }
 }
 

@@ -7,10 +7,16 @@
 
 namespace kox {
 
-// `info` is the record of the run's first line; the k-th line of the run
-// has the k-th record from there.
-void split_paragraphs(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
-                      bool body, bool div, long outer_prefix_len, long outer_suffix_len,
+struct SplitOptions {
+  const CharSet& body_chars;
+  long repeat = 0;    // not 0: a run of that many copies of one byte is bodiless
+  bool body = false;  // body characters may stand inside affixes
+  bool div = false;   // indentation delimits paragraphs
+};
+
+// Splits the section [first, end). `info` is the record of its first
+// line; the k-th line has the k-th record from there.
+void split_paragraphs(char* const* first, char* const* end, const SplitOptions& options,
                       LineInfo* info);
 
 void find_superfluous_lines(char* const* first, char* const* end, LineInfo* info);

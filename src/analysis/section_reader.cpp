@@ -46,13 +46,13 @@ bool store_line(ReaderStorage& storage, Owned<char[]> line, unsigned char flags,
 // shared part or stores a new line holding just the shared part. `line`
 // is not stored yet.
 bool quote_step(ReaderStorage& storage, PreviousLine& previous, char* line, bool first_line,
-                const CharSet& quote_chars, bool invis, ErrorMessage& message) {
+                const ReadOptions& options, ErrorMessage& message) {
   auto byte = [line](long i) { return static_cast<unsigned char>(line[i]); };
 
   long run_end = 0;
-  while (byte(run_end) != 0 && charset_contains(byte(run_end), quote_chars)) ++run_end;
+  while (byte(run_end) != 0 && charset_contains(byte(run_end), options.quote_chars)) ++run_end;
   long rest = run_end;
-  while (byte(rest) != 0 && quote_or_space(byte(rest), quote_chars)) ++rest;
+  while (byte(rest) != 0 && quote_or_space(byte(rest), options.quote_chars)) ++rest;
   bool vacant = byte(rest) == 0;
   long prefix_end = run_end;
   while (prefix_end > 0 && line[prefix_end - 1] == ' ') --prefix_end;
@@ -64,7 +64,7 @@ bool quote_step(ReaderStorage& storage, PreviousLine& previous, char* line, bool
       ++shared;
     }
     if (shared != prefix_end || shared != previous.prefix_end) {
-      bool insert = invis || (!previous.vacant && !vacant);
+      bool insert = options.invis || (!previous.vacant && !vacant);
       if (insert) {
         Owned<char[]> inserted = allocate_array<char>(static_cast<std::size_t>(shared) + 1);
         if (inserted == nullptr) {
@@ -73,7 +73,8 @@ bool quote_step(ReaderStorage& storage, PreviousLine& previous, char* line, bool
         }
         std::memcpy(inserted.get(), line, static_cast<std::size_t>(shared));
         inserted[shared] = 0;
-        if (!store_line(storage, std::move(inserted), invis ? LINE_INVISIBLE : 0, message)) {
+        if (!store_line(storage, std::move(inserted), options.invis ? LINE_INVISIBLE : 0,
+                        message)) {
           return false;
         }
       } else {
@@ -106,9 +107,9 @@ bool append_char(ItemBuffer& chars, char c, ErrorMessage& message) {
 
 // Reads lines into the storage until the section ends; false after a
 // failed allocation.
-bool read_lines(InStream& in, ReaderStorage& storage, const CharSet& protective_chars,
-                const CharSet& quote_chars, long Tab, bool invis, bool quote,
+bool read_lines(InStream& in, const ReadOptions& options, ReaderStorage& storage,
                 ErrorMessage& message) {
+  const long Tab = options.Tab < 1 ? 1 : options.Tab;  // start-up refuses 0
   bool line_start = true;
   bool blank = true;
   bool first_line = true;
@@ -123,8 +124,8 @@ bool read_lines(InStream& in, ReaderStorage& storage, const CharSet& protective_
       }
       Owned<char[]> line = take_line(storage, message);
       if (line == nullptr) return false;
-      if (quote &&
-          !quote_step(storage, previous, line.get(), first_line, quote_chars, invis, message)) {
+      if (options.quote &&
+          !quote_step(storage, previous, line.get(), first_line, options, message)) {
         return false;
       }
       if (!store_line(storage, std::move(line), 0, message)) return false;
@@ -136,7 +137,7 @@ bool read_lines(InStream& in, ReaderStorage& storage, const CharSet& protective_
     }
     auto byte = static_cast<unsigned char>(c);
     if (line_start) {
-      if (charset_contains(byte, protective_chars)) {
+      if (charset_contains(byte, options.protective_chars)) {
         in.unget();
         return true;
       }
@@ -166,17 +167,14 @@ bool read_lines(InStream& in, ReaderStorage& storage, const CharSet& protective_
 
 }  // namespace
 
-std::optional<Section> read_section(InStream& in, const CharSet& protective_chars,
-                                    const CharSet& quote_chars, long Tab, bool invis, bool quote,
+std::optional<Section> read_section(InStream& in, const ReadOptions& options,
                                     ErrorMessage& message) {
   error_clear(message);
-  if (Tab < 1) Tab = 1;  // start-up refuses 0; keeps the tab arithmetic defined
   ReaderStorage storage;
   storage.chars = buffer_create(1, message);
   if (storage.chars == nullptr || !storage.lines.start(message)) return std::nullopt;
   storage.records = buffer_create(sizeof(LineInfo), message);
-  if (storage.records == nullptr ||
-      !read_lines(in, storage, protective_chars, quote_chars, Tab, invis, quote, message)) {
+  if (storage.records == nullptr || !read_lines(in, options, storage, message)) {
     return std::nullopt;
   }
   Section section;

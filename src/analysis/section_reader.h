@@ -20,9 +20,16 @@ struct Section {
   Owned<LineInfo[]> infos;  // null for a section without lines
 };
 
+struct ReadOptions {
+  const CharSet& protective_chars;  // a line starting with one ends the section
+  const CharSet& quote_chars;
+  long Tab = 1;        // tab stops every Tab columns
+  bool invis = false;  // mark the lines that the quote step inserts
+  bool quote = false;  // supply or cut vacant lines between quotation levels
+};
+
 // The section read, or nothing after an error.
-std::optional<Section> read_section(InStream& in, const CharSet& protective_chars,
-                                    const CharSet& quote_chars, long Tab, bool invis, bool quote,
+std::optional<Section> read_section(InStream& in, const ReadOptions& options,
                                     ErrorMessage& message);
 
 }  // namespace kox

@@ -18,16 +18,16 @@ bool is_word_delimiter(char c) {
 // Builds one set from an environment variable, or from `fallback` when the
 // variable is absent. A failure asks for the help text as well.
 bool build_set(const Environment& env, const char* name, const char* fallback, CharSetPtr& set,
-               int& help, ErrorMessage& message) {
+               bool& help, ErrorMessage& message) {
   const char* value = env.lookup(name, env.context);
   set = charset_parse(value != nullptr ? value : fallback, message);
   if (set != nullptr) return true;
-  help = 1;
+  help = true;
   return false;
 }
 
 bool stops(const ErrorMessage& message, const StartupState& state) {
-  return error_is_set(message) || state.help != 0 || state.version != 0;
+  return error_is_set(message) || state.help || state.version;
 }
 
 // Applies the words of KOXINIT; false when start-up is to stop.
@@ -72,13 +72,13 @@ void run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& m
   if (out.write_failed) error_write_failed(message);
 }
 
-void write_report(OutStream& report, const ErrorMessage& message, int help, int version) {
+void write_report(OutStream& report, const ErrorMessage& message, bool help, bool version) {
   if (error_is_set(message)) {
     report.write("kox error:\n");
     report.write(message.text);
   }
-  if (version != 0) report.write("kox 1.50\n");
-  if (help != 0) report.write(kHelpText);
+  if (version) report.write("kox 1.50\n");
+  if (help) report.write(kHelpText);
   report.flush();
 }
 
@@ -105,16 +105,16 @@ bool start_up(const char* const* argv, const Environment& env, StartupState& sta
     error_set(message, "<Tab> must not be 0.\n");
     return false;
   }
-  if (s.touch == -1) s.touch = (s.fit != 0 || s.last != 0) ? 1 : 0;
+  if (!s.touch) s.touch = s.fit || s.last;
   return true;
 }
 
 int kox_main(const char* const* argv, const Environment& env, InStream& in, OutStream& out,
              OutStream& err) {
   ErrorMessage message;
-  int help = 0;
-  int version = 0;
-  int err_option = 0;
+  bool help = false;
+  bool version = false;
+  bool err_option = false;
   try {
     StartupState state;
     if (start_up(argv, env, state, message)) run(state.settings, in, out, message);
@@ -129,7 +129,7 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
   // standard error once standard output has failed, so that it is not
   // lost with it.
   out.flush();
-  OutStream& report = err_option != 0 || out.write_failed ? err : out;
+  OutStream& report = err_option || out.write_failed ? err : out;
   write_report(report, message, help, version);
   if (!report.write_failed) return error_is_set(message) ? 1 : 0;
   if (&report == &out) {
@@ -138,8 +138,8 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
     // the error.
     if (!error_is_set(message)) {
       error_write_failed(message);
-      help = 0;
-      version = 0;
+      help = false;
+      version = false;
     }
     write_report(err, message, help, version);
   }

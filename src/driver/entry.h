@@ -16,8 +16,8 @@ struct Environment {
 // Everything start-up builds.
 struct StartupState {
   Settings settings;
-  int help = 0;
-  int version = 0;
+  bool help = false;
+  bool version = false;
 };
 
 // Builds the settings from the defaults, the environment and the

@@ -15,6 +15,44 @@ namespace kox {
 
 namespace {
 
+// The settings and the option records that the stages of a section are
+// given, made once for the whole run.
+struct Pipeline {
+  const Settings& settings;
+  ReadOptions read;
+  SplitOptions split;
+  AffixOptions affixes;
+  FormatOptions format;
+};
+
+Pipeline make_pipeline(const Settings& s) {
+  return Pipeline{
+      .settings = s,
+      .read = {.protective_chars = *s.protective_chars,
+               .quote_chars = *s.quote_chars,
+               .Tab = s.Tab,
+               .invis = s.invis,
+               .quote = s.quote},
+      .split = {.body_chars = *s.body_chars, .repeat = s.repeat, .body = s.body, .div = s.div},
+      .affixes = {.body_chars = *s.body_chars,
+                  .quote_chars = *s.quote_chars,
+                  .hang = s.hang,
+                  .body = s.body,
+                  .quote = s.quote,
+                  .prefix = s.prefix,
+                  .suffix = s.suffix},
+      .format = {.hang = s.hang,
+                 .width = s.width,
+                 .cap = s.cap,
+                 .fit = s.fit,
+                 .guess = s.guess,
+                 .just = s.just,
+                 .last = s.last,
+                 .Report = s.Report,
+                 .touch = *s.touch},  // settled by start-up
+  };
+}
+
 // Copies a protected line, whose first byte `c` was already read, up to
 // and including its newline.
 void copy_protected_line(int c, InStream& in, OutStream& out) {
@@ -55,20 +93,16 @@ void write_bodiless_line(char* line, const LineInfo& info, const Settings& s, Ou
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines. The prefix and suffix options, when given,
 // hold for every paragraph; otherwise each paragraph gets its own.
-void write_paragraph(char** first, char** end, const LineInfo& info, const Settings& s,
+void write_paragraph(char** first, char** end, const LineInfo& info, const Pipeline& pipeline,
                      OutStream& out, ErrorMessage& message) {
-  const ParagraphAffixes affixes =
-      choose_affixes(first, end, info, *s.body_chars, *s.quote_chars, s.hang, s.body != 0,
-                     s.quote != 0, AffixLengths{s.prefix, s.suffix});
-  if (s.width <= affixes.prefix + affixes.suffix) {
-    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", s.width,
-              affixes.prefix, affixes.suffix);
+  const ParagraphAffixes affixes = choose_affixes(first, end, info, pipeline.affixes);
+  const long width = pipeline.format.width;
+  if (width <= affixes.prefix + affixes.suffix) {
+    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", width, affixes.prefix,
+              affixes.suffix);
     return;
   }
-  LineArray output = format_paragraph(
-      first, end, affixes.first_prefix_len, affixes.first_suffix_len, s.hang, affixes.prefix,
-      affixes.suffix, s.width, s.cap != 0, s.fit != 0, s.guess != 0, s.just != 0, s.last != 0,
-      s.Report != 0, s.touch != 0, message);
+  LineArray output = format_paragraph(first, end, affixes, pipeline.format, message);
   if (!output) return;
   for (char* line : output) {
     out.write(line);
@@ -78,7 +112,7 @@ void write_paragraph(char** first, char** end, const LineInfo& info, const Setti
 
 // Writes a delimited section: bodiless lines directly, paragraphs
 // reformatted.
-void write_section(const Section& section, const Settings& s, OutStream& out,
+void write_section(const Section& section, const Pipeline& pipeline, OutStream& out,
                    ErrorMessage& message) {
   const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
   char** const lines = section.lines.begin();
@@ -88,9 +122,9 @@ void write_section(const Section& section, const Settings& s, OutStream& out,
     const LineInfo& info = infos[line - lines];
     if (info.flags & LINE_BODILESS) {
       bool hidden = (info.flags & LINE_INVISIBLE) != 0;
-      bool dropped = s.expel != 0 && (info.flags & LINE_SUPERFLUOUS) != 0;
+      bool dropped = pipeline.settings.expel && (info.flags & LINE_SUPERFLUOUS) != 0;
       if (!hidden && !dropped) {
-        write_bodiless_line(*line, info, s, out, message);
+        write_bodiless_line(*line, info, pipeline.settings, out, message);
         if (error_is_set(message)) return;
       }
       ++line;
@@ -100,7 +134,7 @@ void write_section(const Section& section, const Settings& s, OutStream& out,
     while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
       ++paragraph_stop;
     }
-    write_paragraph(line, paragraph_stop, info, s, out, message);
+    write_paragraph(line, paragraph_stop, info, pipeline, out, message);
     if (error_is_set(message)) return;
     line = paragraph_stop;
   }
@@ -109,6 +143,7 @@ void write_section(const Section& section, const Settings& s, OutStream& out,
 }  // namespace
 
 void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
+  const Pipeline pipeline = make_pipeline(s);
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
   for (;;) {
@@ -120,7 +155,7 @@ void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
       return;
     }
     int c = in.get();
-    if (s.expel != 0 && c == '\n') {
+    if (s.expel && c == '\n') {
       owed = started;
       continue;
     }
@@ -139,8 +174,7 @@ void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
     }
     if (c == kEndOfInput) return;
     in.unget();
-    std::optional<Section> section = read_section(in, *s.protective_chars, *s.quote_chars, s.Tab,
-                                                  s.invis != 0, s.quote != 0, message);
+    std::optional<Section> section = read_section(in, pipeline.read, message);
     if (!section) return;
     LineArray& lines = section->lines;
     if (lines.empty()) continue;
@@ -149,10 +183,9 @@ void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
       out.put('\n');
       owed = false;
     }
-    split_paragraphs(lines.begin(), lines.end(), *s.body_chars, s.repeat, s.body != 0, s.div != 0,
-                     0, 0, section->infos.get());
-    if (s.expel != 0) find_superfluous_lines(lines.begin(), lines.end(), section->infos.get());
-    write_section(*section, s, out, message);
+    split_paragraphs(lines.begin(), lines.end(), pipeline.split, section->infos.get());
+    if (s.expel) find_superfluous_lines(lines.begin(), lines.end(), section->infos.get());
+    write_section(*section, pipeline, out, message);
     if (error_is_set(message)) return;
   }
 }

@@ -6,69 +6,51 @@ namespace kox {
 
 namespace {
 
-int* boolean_field(char letter, Settings& s) {
-  switch (letter) {
-    case 'b':
-      return &s.body;
-    case 'c':
-      return &s.cap;
-    case 'd':
-      return &s.div;
-    case 'E':
-      return &s.Err;
-    case 'e':
-      return &s.expel;
-    case 'f':
-      return &s.fit;
-    case 'g':
-      return &s.guess;
-    case 'i':
-      return &s.invis;
-    case 'j':
-      return &s.just;
-    case 'l':
-      return &s.last;
-    case 'q':
-      return &s.quote;
-    case 'R':
-      return &s.Report;
-    case 't':
-      return &s.touch;
-    default:
-      return nullptr;
-  }
-}
+struct NumberOption {
+  char letter;
+  long Settings::*field;
+  long absent;  // the value when no number follows the letter
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {'h', &Settings::hang, 1},    {'p', &Settings::prefix, -1}, {'r', &Settings::repeat, 3},
+    {'s', &Settings::suffix, -1}, {'T', &Settings::Tab, 8},     {'w', &Settings::width, 79},
+};
+
+struct SwitchOption {
+  char letter;
+  bool Settings::*field;
+};
+
+// `touch` is left out: its default depends on others, so it is optional.
+constexpr SwitchOption kSwitchOptions[] = {
+    {'b', &Settings::body},  {'c', &Settings::cap},   {'d', &Settings::div},
+    {'E', &Settings::Err},   {'e', &Settings::expel}, {'f', &Settings::fit},
+    {'g', &Settings::guess}, {'i', &Settings::invis}, {'j', &Settings::just},
+    {'l', &Settings::last},  {'q', &Settings::quote}, {'R', &Settings::Report},
+};
 
 // Applies a letter and the number after it (-1 when absent); false for a
-// letter that names no option or a boolean value above 1.
+// letter that names no option or a switch value above 1.
 bool apply_letter(char letter, long number, Settings& s) {
   bool given = number >= 0;
-  switch (letter) {
-    case 'h':
-      s.hang = given ? number : 1;
-      return true;
-    case 'p':
-      s.prefix = number;
-      return true;
-    case 'r':
-      s.repeat = given ? number : 3;
-      return true;
-    case 's':
-      s.suffix = number;
-      return true;
-    case 'T':
-      s.Tab = given ? number : 8;
-      return true;
-    case 'w':
-      s.width = given ? number : 79;
-      return true;
-    default:
-      break;
+  for (const NumberOption& option : kNumberOptions) {
+    if (option.letter != letter) continue;
+    s.*option.field = given ? number : option.absent;
+    return true;
   }
-  int* field = boolean_field(letter, s);
-  if (field == nullptr || number > 1) return false;
-  *field = given ? static_cast<int>(number) : 1;
-  return true;
+  if (number > 1) return false;
+  bool on = !given || number == 1;
+  if (letter == 't') {
+    s.touch = on;
+    return true;
+  }
+  for (const SwitchOption& option : kSwitchOptions) {
+    if (option.letter != letter) continue;
+    s.*option.field = on;
+    return true;
+  }
+  return false;
 }
 
 void apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
@@ -87,9 +69,9 @@ void apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
   }
 }
 
-void bad_argument(const char* word, int& help, ErrorMessage& message) {
+void bad_argument(const char* word, bool& help, ErrorMessage& message) {
   error_set(message, "Bad argument: %.*s\n", 147, word);
-  help = 1;
+  help = true;
 }
 
 }  // namespace
@@ -98,27 +80,27 @@ int digit_value(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-bool parse_decimal(const char* text, long* number) {
+bool parse_decimal(const char* text, long& number) {
   if (digit_value(*text) < 0) return true;
   long value = 0;
   for (; digit_value(*text) >= 0; ++text) {
     if (value > 999) return false;
     value = value * 10 + digit_value(*text);
   }
-  *number = value;
+  number = value;
   return true;
 }
 
-void parse_option(const char* word, Settings& settings, int& help, int& version,
+void parse_option(const char* word, Settings& settings, bool& help, bool& version,
                   ErrorMessage& message) {
   error_clear(message);
   const char* rest = word[0] == '-' ? word + 1 : word;
   if (std::strcmp(rest, "help") == 0) {
-    help = 1;
+    help = true;
     return;
   }
   if (std::strcmp(rest, "version") == 0) {
-    version = 1;
+    version = true;
     return;
   }
   if (rest[0] == 'B' || rest[0] == 'P' || rest[0] == 'Q') {
@@ -132,7 +114,7 @@ void parse_option(const char* word, Settings& settings, int& help, int& version,
   const char* p = rest;
   if (digit_value(*p) >= 0) {
     long number = -1;
-    if (!parse_decimal(p, &number)) {
+    if (!parse_decimal(p, number)) {
       bad_argument(word, help, message);
       return;
     }
@@ -147,7 +129,7 @@ void parse_option(const char* word, Settings& settings, int& help, int& version,
     if (*p == 0) return;
     char letter = *p++;
     long number = -1;
-    if (!parse_decimal(p, &number) || !apply_letter(letter, number, settings)) {
+    if (!parse_decimal(p, number) || !apply_letter(letter, number, settings)) {
       bad_argument(word, help, message);
       return;
     }

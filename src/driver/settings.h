@@ -2,6 +2,8 @@
 // KOXINIT and the command line.
 #pragma once
 
+#include <optional>
+
 #include "support/char_set.h"
 #include "support/error_message.h"
 
@@ -17,28 +19,28 @@ struct Settings {
   long suffix = -1;  // -1: not given
   long Tab = 1;
   long width = 72;
-  int body = 0;
-  int cap = 0;
-  int div = 0;
-  int Err = 0;
-  int expel = 0;
-  int fit = 0;
-  int guess = 0;
-  int invis = 0;
-  int just = 0;
-  int last = 0;
-  int quote = 0;
-  int Report = 0;
-  int touch = -1;  // -1 until derived from fit and last
+  bool body = false;
+  bool cap = false;
+  bool div = false;
+  bool Err = false;
+  bool expel = false;
+  bool fit = false;
+  bool guess = false;
+  bool invis = false;
+  bool just = false;
+  bool last = false;
+  bool quote = false;
+  bool Report = false;
+  std::optional<bool> touch;  // not given: start-up derives it from fit and last
 };
 
 // Applies one option word; the message is empty afterwards on success.
-void parse_option(const char* word, Settings& settings, int& help, int& version,
+void parse_option(const char* word, Settings& settings, bool& help, bool& version,
                   ErrorMessage& message);
 
-// Reads the number at the start of `text`. True on success; *number is
+// Reads the number at the start of `text`. True on success; `number` is
 // written only when the text begins with a digit. Accepts 0 to 9999.
-bool parse_decimal(const char* text, long* number);
+bool parse_decimal(const char* text, long& number);
 
 int digit_value(char c);
 

@@ -143,10 +143,8 @@ struct ParagraphWords {
 
 }  // namespace
 
-LineArray format_paragraph(char* const* first, char* const* end, long first_prefix_len,
-                           long first_suffix_len, long hang, long prefix, long suffix, long width,
-                           bool cap, bool fit, bool guess, bool just, bool last, bool Report,
-                           bool touch, ErrorMessage& message) {
+LineArray format_paragraph(char* const* first, char* const* end, const ParagraphAffixes& affixes,
+                           const FormatOptions& options, ErrorMessage& message) {
   error_clear(message);
   long line_count = end - first;
   if (line_count <= 0) {
@@ -159,20 +157,22 @@ LineArray format_paragraph(char* const* first, char* const* end, long first_pref
     error_out_of_memory(message);
     return LineArray();
   }
-  const long body_width = width - prefix - suffix;
+  const long prefix = affixes.prefix;
+  const long suffix = affixes.suffix;
+  const long body_width = options.width - prefix - suffix;
 
   ParagraphWords words;
-  build_word_list(first, end, prefix, suffix, suffix_starts.get(), &words.head, words.tail,
+  build_word_list(first, end, {prefix, suffix}, suffix_starts.get(), &words.head, words.tail,
                   message);
   if (error_is_set(message)) return LineArray();
-  if (guess) mark_sentence_breaks(&words.head, words.tail, cap);
-  handle_long_words(&words.head, words.tail, body_width, Report, message);
+  if (options.guess) mark_sentence_breaks(&words.head, words.tail, options.cap);
+  handle_long_words(&words.head, words.tail, body_width, options.Report, message);
   if (error_is_set(message)) return LineArray();
 
-  if (just) {
-    break_justified(&words.head, words.tail, body_width, last, message);
+  if (options.just) {
+    break_justified(&words.head, words.tail, body_width, options.last, message);
   } else {
-    break_lines(&words.head, words.tail, body_width, fit, last, message);
+    break_lines(&words.head, words.tail, body_width, options.fit, options.last, message);
   }
   if (error_is_set(message)) return LineArray();
 
@@ -182,16 +182,16 @@ LineArray format_paragraph(char* const* first, char* const* end, long first_pref
   const Layout layout{first,
                       line_count,
                       suffix_starts.get(),
-                      first_prefix_len,
-                      first_suffix_len,
-                      hang,
+                      affixes.first_prefix_len,
+                      affixes.first_suffix_len,
+                      options.hang,
                       prefix,
                       suffix,
-                      touch && !just ? longest_line(&words.head) : body_width,
-                      just,
-                      last};
+                      options.touch && !options.just ? longest_line(&words.head) : body_width,
+                      options.just,
+                      options.last};
   long made = 0;
-  for (const Word* w = words.head.next; made < hang || w != nullptr; ++made) {
+  for (const Word* w = words.head.next; made < options.hang || w != nullptr; ++made) {
     if (!make_line(layout, made, w, lines, message)) return LineArray();
     if (w != nullptr) w = w->break_at;
   }

@@ -40,9 +40,11 @@ void insert_before(Word* before, Word* word) {
 
 }  // namespace
 
-void build_word_list(char* const* first, char* const* end, long prefix, long suffix,
+void build_word_list(char* const* first, char* const* end, AffixLengths affixes,
                      const char** suffix_starts, Word* head, Word*& tail, ErrorMessage& message) {
   (void)head;
+  const long prefix = affixes.prefix;
+  const long suffix = affixes.suffix;
   bool first_word_pending = true;
   long number = 0;
   for (char* const* line = first; line != end; ++line) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "support/affix_lengths.h"
 #include "support/error_message.h"
 
 namespace kox {
@@ -32,7 +33,7 @@ struct Word {
 // Cuts the bodies of the lines [first, end) into words appended behind
 // `tail`, and records where each line's suffix starts. The paragraph's
 // first word keeps its line's indentation.
-void build_word_list(char* const* first, char* const* end, long prefix, long suffix,
+void build_word_list(char* const* first, char* const* end, AffixLengths affixes,
                      const char** suffix_starts, Word* head, Word*& tail, ErrorMessage& message);
 
 bool word_is_capitalized(const Word& word);

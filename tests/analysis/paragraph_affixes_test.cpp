@@ -37,8 +37,13 @@ Chosen choose(const Lines& lines, const LineInfo& first, const char* body_chars,
               bool quote, long prefix = -1, long suffix = -1) {
   CharSetPtr body = parse_set(body_chars);
   CharSetPtr quote_chars = parse_set("> ");
-  ParagraphAffixes got = choose_affixes(lines.begin(), lines.end(), first, *body, *quote_chars,
-                                        hang, false, quote, {prefix, suffix});
+  AffixOptions options{.body_chars = *body,
+                       .quote_chars = *quote_chars,
+                       .hang = hang,
+                       .quote = quote,
+                       .prefix = prefix,
+                       .suffix = suffix};
+  ParagraphAffixes got = choose_affixes(lines.begin(), lines.end(), first, options);
   return {got.first_prefix_len, got.first_suffix_len, got.prefix, got.suffix};
 }
 
@@ -87,8 +92,7 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
     // 6 + 2 = 8 against a line of 7.
     Lines section({"| > > |", "|     |", "| abc |"});
     std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
-    split_paragraphs(section.begin(), section.end(), *no_body_chars, 0, false, false, 0, 0,
-                     infos.data());
+    split_paragraphs(section.begin(), section.end(), {.body_chars = *no_body_chars}, infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, LINE_BODILESS);
     Lines paragraph({section.text[0]});
@@ -99,8 +103,7 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
     // than the first line [a].
     Lines section({"a", "    xxxx yyyy", "    zzzz wwww"});
     std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
-    split_paragraphs(section.begin(), section.end(), *no_body_chars, 0, false, false, 0, 0,
-                     infos.data());
+    split_paragraphs(section.begin(), section.end(), {.body_chars = *no_body_chars}, infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, 0);
     ASSERT_EQ(infos[2].flags, 0);

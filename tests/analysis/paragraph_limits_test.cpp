@@ -37,10 +37,10 @@ struct Delimited {
     CharSetPtr protective = parse_set("");
     CharSetPtr quote = parse_set("> ");
     CharSetPtr no_body_chars = parse_set("");
-    section = read_section(in, *protective, *quote, 1, false, false, message);
+    section = read_section(in, {.protective_chars = *protective, .quote_chars = *quote}, message);
     if (!section) return;
-    split_paragraphs(section->lines.begin(), section->lines.end(), *no_body_chars, 0, false, false,
-                     0, 0, section->infos.get());
+    split_paragraphs(section->lines.begin(), section->lines.end(), {.body_chars = *no_body_chars},
+                     section->infos.get());
   }
   std::vector<std::string> texts() const { return {section->lines.begin(), section->lines.end()}; }
   std::vector<Record> records() const {
@@ -151,7 +151,8 @@ TEST(ParagraphLimits, LongAffixes) {
   CharSetPtr none = parse_set("");
   CharSetPtr letters = parse_set("_A_a");
   ErrorMessage message;
-  std::optional<Section> section = read_section(in, *none, *none, 1, false, false, message);
+  std::optional<Section> section =
+      read_section(in, {.protective_chars = *none, .quote_chars = *none}, message);
   ASSERT_TRUE(section);
   ASSERT_EQ(section->lines.size(), 4u);
   char** read = section->lines.begin();
@@ -161,7 +162,7 @@ TEST(ParagraphLimits, LongAffixes) {
 
   // The whole section shares 40,000 marks and the border; the second line
   // is vacant; the last two share 5,000 more marks.
-  split_paragraphs(read, end, *letters, 0, false, false, 0, 0, infos);
+  split_paragraphs(read, end, {.body_chars = *letters}, infos);
   find_superfluous_lines(read, end, infos);
   std::vector<Record> got;
   for (int k = 0; k < 4; ++k) {
@@ -173,7 +174,7 @@ TEST(ParagraphLimits, LongAffixes) {
                                       {0, 45000, 40000, 0}}));
 
   ParagraphAffixes chosen =
-      choose_affixes(read + 2, end, infos[2], *letters, *none, 0, false, false, {-1, -1});
+      choose_affixes(read + 2, end, infos[2], {.body_chars = *letters, .quote_chars = *none});
   EXPECT_EQ(chosen.first_prefix_len, 45000);
   EXPECT_EQ(chosen.first_suffix_len, 40000);
   EXPECT_EQ(chosen.prefix, 45000);

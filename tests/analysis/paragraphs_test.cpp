@@ -40,7 +40,9 @@ struct Section {
   char* const* end() const { return lines.data() + lines.size(); }
   void split(const char* body_chars, long repeat, bool div = false, bool body = false) {
     CharSetPtr set = parse_set(body_chars);
-    split_paragraphs(begin(), end(), *set, repeat, body, div, 0, 0, infos.data());
+    split_paragraphs(begin(), end(),
+                     {.body_chars = *set, .repeat = repeat, .body = body, .div = div},
+                     infos.data());
   }
   std::vector<Record> records() const {
     std::vector<Record> result;
@@ -118,7 +120,7 @@ TEST(ParagraphSplit, DelimitsParagraphsAndBodilessLines) {
 TEST(ParagraphSplit, EmptyRunChangesNothing) {
   Section section({"a"}, {I});
   CharSetPtr letters = parse_set("_A_a");
-  split_paragraphs(section.begin(), section.begin(), *letters, 0, false, false, 0, 0,
+  split_paragraphs(section.begin(), section.begin(), {.body_chars = *letters},
                    section.infos.data());
   EXPECT_EQ(section.records(), (std::vector<Record>{{I, 0, 0, 0}}));
 }
@@ -177,14 +179,15 @@ TEST(Superfluous, KeptVacantLineMayBeTheInvisibleOne) {
   CharSetPtr quote = parse_set("> ");
   CharSetPtr body_chars = parse_set("");
   ErrorMessage message;
-  std::optional<kox::Section> section =
-      read_section(in, *protective, *quote, 1, true, true, message);
+  std::optional<kox::Section> section = read_section(
+      in, {.protective_chars = *protective, .quote_chars = *quote, .invis = true, .quote = true},
+      message);
   ASSERT_TRUE(section);
   const LineArray& lines = section->lines;
   LineInfo* infos = section->infos.get();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_STREQ(lines.begin()[1], ">");
-  split_paragraphs(lines.begin(), lines.end(), *body_chars, 0, false, false, 0, 0, infos);
+  split_paragraphs(lines.begin(), lines.end(), {.body_chars = *body_chars}, infos);
   find_superfluous_lines(lines.begin(), lines.end(), infos);
   EXPECT_EQ(infos[1].flags, B | I);
   EXPECT_EQ(infos[2].flags, B | X);
@@ -267,7 +270,8 @@ TEST(ParagraphSplit, MatchesTheStepsOnRandomSections) {
     Section mine(text, std::vector<unsigned char>(text.size(), 0));
     Section theirs(text);
     mine.infos[0].flags = theirs.infos[0].flags = I;
-    split_paragraphs(mine.begin(), mine.end(), body_chars, repeat, body, div, 0, 0,
+    split_paragraphs(mine.begin(), mine.end(),
+                     {.body_chars = body_chars, .repeat = repeat, .body = body, .div = div},
                      mine.infos.data());
     reference_split(theirs.begin(), theirs.end(), body_chars, repeat, body, div, 0, 0,
                     theirs.infos.data());

@@ -16,7 +16,7 @@ namespace {
 
 using testing::parse_set;
 
-struct ReadOptions {
+struct ReadCase {
   const char* protective = "";
   const char* quote_set = "> ";
   long Tab = 1;
@@ -32,14 +32,19 @@ struct ReadResult {
   std::string message;
 };
 
-ReadResult read_one(InStream& in, const ReadOptions& options) {
+ReadResult read_one(InStream& in, const ReadCase& options) {
   CharSetPtr protective = parse_set(options.protective);
   CharSetPtr quote = parse_set(options.quote_set);
   ReadResult result;
   ErrorMessage message;
   error_set(message, "stale");
-  std::optional<Section> section =
-      read_section(in, *protective, *quote, options.Tab, options.invis, options.quote, message);
+  std::optional<Section> section = read_section(in,
+                                                {.protective_chars = *protective,
+                                                 .quote_chars = *quote,
+                                                 .Tab = options.Tab,
+                                                 .invis = options.invis,
+                                                 .quote = options.quote},
+                                                message);
   result.message = message.text;
   if (section) {
     result.has_infos = section->infos != nullptr;
@@ -58,7 +63,7 @@ ReadResult read_one(InStream& in, const ReadOptions& options) {
   return result;
 }
 
-ReadResult read_text(const std::string& text, const ReadOptions& options) {
+ReadResult read_text(const std::string& text, const ReadCase& options) {
   InStream in;
   instream_open_memory(in, text.data(), text.size());
   return read_one(in, options);
@@ -93,7 +98,7 @@ TEST(SectionReader, CleansLinesAndStopsWhereTheSectionEnds) {
       {"white-space tail without newline dropped", "abc\n \t", 1, {"abc"}, kEndOfInput},
   };
   for (const CleaningCase& c : cases) {
-    ReadOptions options;
+    ReadCase options;
     options.protective = "#";
     options.Tab = c.Tab;
     ReadResult got = read_text(c.input, options);
@@ -130,7 +135,7 @@ TEST(SectionReader, QuoteStepInsertsOrCutsVacantLines) {
     std::string text;
     for (const std::string& line : c.input) text += line + "\n";
     for (bool invis : {false, true}) {
-      ReadOptions options;
+      ReadCase options;
       options.quote = true;
       options.invis = invis;
       ReadResult got = read_text(text, options);
@@ -146,17 +151,17 @@ TEST(SectionReader, QuoteStepInsertsOrCutsVacantLines) {
 }
 
 TEST(SectionReader, QuoteStepLeavesSomeLinesAlone) {
-  ReadOptions quoting;
+  ReadCase quoting;
   quoting.quote = true;
   // The final line without newline is never compared with the one before.
   EXPECT_EQ(read_text("> > a\n> b", quoting).lines, (Lines{"> > a", "> b"}));
   EXPECT_EQ(read_text("> a\n> > ", quoting).lines, (Lines{"> a", "> > "}));
 
-  ReadOptions no_quote_chars = quoting;
+  ReadCase no_quote_chars = quoting;
   no_quote_chars.quote_set = "";
   EXPECT_EQ(read_text("> > a\n> b\n>\n", no_quote_chars).lines, (Lines{"> > a", "> b", ">"}));
 
-  ReadOptions quote_off;
+  ReadCase quote_off;
   EXPECT_EQ(read_text("> > a\n> b\n>\n", quote_off).lines, (Lines{"> > a", "> b", ">"}));
 
   // Nothing is compared across the blank line between two sections.
@@ -184,8 +189,13 @@ TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
       InStream in;
       instream_open_memory(in, text.data(), text.size());
       ErrorMessage message;
-      std::optional<Section> section =
-          read_section(in, *protective, *quote, 8, invis, true, message);
+      std::optional<Section> section = read_section(in,
+                                                    {.protective_chars = *protective,
+                                                     .quote_chars = *quote,
+                                                     .Tab = 8,
+                                                     .invis = invis,
+                                                     .quote = true},
+                                                    message);
       if (testing::allocation_failure_hit()) {
         EXPECT_FALSE(section);
         EXPECT_STREQ(message.text, "Out of memory.\n");

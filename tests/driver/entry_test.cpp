@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,16 +93,17 @@ TEST(StartupTest, DefaultsWithoutArgumentsOrEnvironment) {
   EXPECT_EQ(s.Tab, 1);
   EXPECT_EQ(s.hang, 0);
   EXPECT_EQ(s.repeat, 0);
-  for (int flag : {s.body, s.cap, s.div, s.Err, s.expel, s.fit, s.guess, s.invis, s.just, s.last,
-                   s.quote, s.Report, s.touch}) {
-    EXPECT_EQ(flag, 0);
+  for (bool flag : {s.body, s.cap, s.div, s.Err, s.expel, s.fit, s.guess, s.invis, s.just, s.last,
+                    s.quote, s.Report}) {
+    EXPECT_FALSE(flag);
   }
+  EXPECT_EQ(s.touch, false);
   EXPECT_EQ(members(s.body_chars), "");
   EXPECT_EQ(members(s.protective_chars), "");
   EXPECT_EQ(members(s.quote_chars), " >");
   EXPECT_FALSE(charset_contains(0, *s.quote_chars));
-  EXPECT_EQ(run.state.help, 0);
-  EXPECT_EQ(run.state.version, 0);
+  EXPECT_FALSE(run.state.help);
+  EXPECT_FALSE(run.state.version);
 }
 
 TEST(StartupTest, SetsComeFromTheEnvironment) {
@@ -145,14 +147,14 @@ TEST(StartupTest, BadSetInTheEnvironmentStopsAndAsksForHelp) {
     StartupRun run({"E1"}, {{c.name, "ab_z"}, {"KOXINIT", "w60"}});
     EXPECT_FALSE(run.runs);
     EXPECT_STREQ(run.message.text, "Bad charset syntax: ab_z\n");
-    EXPECT_EQ(run.state.help, 1);
+    EXPECT_TRUE(run.state.help);
     const Settings& s = run.state.settings;
     EXPECT_EQ(s.body_chars != nullptr, c.sets_built >= 1);
     EXPECT_EQ(s.protective_chars != nullptr, c.sets_built >= 2);
     EXPECT_EQ(s.quote_chars, nullptr);
     // Neither KOXINIT nor the arguments were read.
     EXPECT_EQ(s.width, 72);
-    EXPECT_EQ(s.Err, 0);
+    EXPECT_FALSE(s.Err);
   }
 }
 
@@ -163,7 +165,7 @@ TEST(StartupTest, InitWordsSplitOnTheSixDelimitersOnly) {
     StartupRun run({}, {{"KOXINIT", init.c_str()}});
     EXPECT_TRUE(run.runs);
     EXPECT_EQ(run.state.settings.width, 60);
-    EXPECT_EQ(run.state.settings.just, 1);
+    EXPECT_TRUE(run.state.settings.just);
   }
   for (const char* d : {"\a", "\x1c", "\xa0", ","}) {
     SCOPED_TRACE(int(d[0]));
@@ -179,7 +181,7 @@ TEST(StartupTest, InitWordsComeBeforeTheArguments) {
   StartupRun run({"w70"}, {{"KOXINIT", " w60 \t j1 "}});
   EXPECT_TRUE(run.runs);
   EXPECT_EQ(run.state.settings.width, 70);
-  EXPECT_EQ(run.state.settings.just, 1);
+  EXPECT_TRUE(run.state.settings.just);
 
   StartupRun empty({"w70"}, {{"KOXINIT", ""}});
   EXPECT_TRUE(empty.runs);
@@ -191,8 +193,8 @@ TEST(StartupTest, StopsAtTheFirstWordThatFailsOrAsks) {
     Vars vars;
     std::vector<const char*> args;
     const char* message;
-    int help;
-    int version;
+    bool help;
+    bool version;
     long width;
   };
   const Case cases[] = {
@@ -213,7 +215,7 @@ TEST(StartupTest, StopsAtTheFirstWordThatFailsOrAsks) {
   for (const Case& c : cases) {
     StartupRun run(c.args, c.vars);
     SCOPED_TRACE(std::string(c.args[0]) + " ...");
-    EXPECT_EQ(run.runs, *c.message == 0 && c.help == 0 && c.version == 0);
+    EXPECT_EQ(run.runs, *c.message == 0 && !c.help && !c.version);
     EXPECT_STREQ(run.message.text, c.message);
     EXPECT_EQ(run.state.help, c.help);
     EXPECT_EQ(run.state.version, c.version);
@@ -224,11 +226,12 @@ TEST(StartupTest, StopsAtTheFirstWordThatFailsOrAsks) {
 TEST(StartupTest, TouchIsDerivedFromFitAndLastUnlessGiven) {
   struct Case {
     std::vector<const char*> args;
-    int touch;
+    std::optional<bool> touch;  // none: start-up stopped before settling it
   };
   const Case cases[] = {
-      {{}, 0},    {{"f1"}, 1},      {{"l1"}, 1}, {{"j"}, 0},        {{"f1", "t0"}, 0},
-      {{"t"}, 1}, {{"f", "f0"}, 0}, {{"fl"}, 1}, {{"f", "T0"}, -1},
+      {{}, false},          {{"f1"}, true},        {{"l1"}, true},
+      {{"j"}, false},       {{"f1", "t0"}, false}, {{"t"}, true},
+      {{"f", "f0"}, false}, {{"fl"}, true},        {{"f", "T0"}, std::nullopt},
   };
   for (const Case& c : cases) {
     StartupRun run(c.args, {});

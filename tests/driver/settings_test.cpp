@@ -45,7 +45,7 @@ TEST(SettingsTest, ParseDecimal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     long number = -1;
-    EXPECT_EQ(parse_decimal(c.text, &number), c.ok);
+    EXPECT_EQ(parse_decimal(c.text, number), c.ok);
     EXPECT_EQ(number, c.number);
   }
 }
@@ -74,7 +74,7 @@ std::string describe(const Settings& s) {
   add("last", s.last);
   add("quote", s.quote);
   add("Report", s.Report);
-  add("touch", s.touch);
+  add("touch", s.touch ? *s.touch : -1);
   return text;
 }
 
@@ -88,8 +88,8 @@ TEST(SettingsTest, DefaultsOfTheRecord) {
 struct WordCase {
   std::vector<const char*> words;  // applied in order; only the last may fail
   std::function<void(Settings&)> expected_change;
-  int help;
-  int version;
+  bool help;
+  bool version;
   const char* message;
 };
 
@@ -99,8 +99,8 @@ void check_words(const WordCase& c) {
   SCOPED_TRACE(trace);
   Settings actual;
   Settings expected;
-  int help = 0;
-  int version = 0;
+  bool help = false;
+  bool version = false;
   ErrorMessage message;
   for (const char* word : c.words) {
     error_set(message, "stale\n");
@@ -148,7 +148,8 @@ TEST(SettingsTest, AcceptedWords) {
       {{"bcdEefgijlqRt"},
        [](Settings& s) {
          s.body = s.cap = s.div = s.Err = s.expel = s.fit = s.guess = s.invis = s.just = s.last =
-             s.quote = s.Report = s.touch = 1;
+             s.quote = s.Report = true;
+         s.touch = true;
        },
        0,
        0,
@@ -199,19 +200,19 @@ TEST(SettingsTest, BadArgumentMessageShowsAtMost147Characters) {
   std::string word(300, 'z');
   for (int i = 0; i < 300; ++i) word[i] = static_cast<char>('A' + i % 50);
   Settings s;
-  int help = 0;
-  int version = 0;
+  bool help = false;
+  bool version = false;
   ErrorMessage message;
   parse_option(word.c_str(), s, help, version, message);
   EXPECT_EQ(std::string(message.text), "Bad argument: " + word.substr(0, 147) + "\n");
-  EXPECT_EQ(help, 1);
+  EXPECT_TRUE(help);
 }
 
 // Settings whose three sets exist, as after start-up.
 struct SettingsSetWordTest : ::testing::Test {
   Settings settings;
-  int help = 0;
-  int version = 0;
+  bool help = false;
+  bool version = false;
   ErrorMessage message;
 
   void SetUp() override {
@@ -258,7 +259,7 @@ TEST_F(SettingsSetWordTest, SetWordsReplaceAugmentOrDiminishInPlace) {
   EXPECT_EQ(settings.body_chars.get(), body);
   EXPECT_EQ(settings.protective_chars.get(), protective);
   EXPECT_EQ(settings.quote_chars.get(), quote);
-  EXPECT_EQ(help, 0);
+  EXPECT_FALSE(help);
 }
 
 TEST_F(SettingsSetWordTest, BadSetStringQuotesTheTextAfterTheOperator) {
@@ -267,7 +268,7 @@ TEST_F(SettingsSetWordTest, BadSetStringQuotesTheTextAfterTheOperator) {
     parse_option(word, settings, help, version, message);
     const char* text = word[0] == '-' ? word + 3 : word + 2;
     EXPECT_EQ(std::string(message.text), "Bad charset syntax: " + std::string(text) + "\n");
-    EXPECT_EQ(help, 0);
+    EXPECT_FALSE(help);
     EXPECT_EQ(members(settings.body_chars), "ab");
     EXPECT_EQ(members(settings.protective_chars), "");
     EXPECT_EQ(members(settings.quote_chars), " >");
@@ -284,7 +285,7 @@ TEST_F(SettingsSetWordTest, FailedAllocationInASetWordLeavesTheSet) {
       parse_option(word, settings, help, version, message);
       bool failed = testing::allocation_failure_hit();
       testing::fail_allocation_at(0);
-      EXPECT_EQ(help, 0);
+      EXPECT_FALSE(help);
       if (!failed) {
         EXPECT_FALSE(error_is_set(message));
         EXPECT_GT(n, 1);

@@ -42,10 +42,11 @@ Outcome format(const std::vector<std::string>& input, const Options& o) {
   ErrorMessage message;
   error_set(message, "stale\n");
   long before = testing::live_allocations();
+  const ParagraphAffixes affixes{o.first_prefix_len, o.first_suffix_len, o.prefix, o.suffix};
+  const FormatOptions options{o.hang, o.width, o.cap,    o.fit,  o.guess,
+                              o.just, o.last,  o.report, o.touch};
   LineArray result =
-      format_paragraph(lines.data(), lines.data() + lines.size(), o.first_prefix_len,
-                       o.first_suffix_len, o.hang, o.prefix, o.suffix, o.width, o.cap, o.fit,
-                       o.guess, o.just, o.last, o.report, o.touch, message);
+      format_paragraph(lines.data(), lines.data() + lines.size(), affixes, options, message);
   // Nothing but the returned lines and their array may stay allocated.
   long kept = result ? static_cast<long>(result.size()) + 1 : 0;
   EXPECT_EQ(testing::live_allocations() - before, kept) << "leak";
@@ -288,8 +289,8 @@ TEST(FormatParagraphErrors, OutOfMemoryAnywhereReleasesEverything) {
   expected.resize(30, "        ");
   ErrorMessage message;
   long failures = testing::run_with_each_allocation_failing([&] {
-    LineArray result = format_paragraph(lines, lines + 2, 0, 0, 30, 2, 1, 8, false, false, true,
-                                        false, false, false, false, message);
+    LineArray result = format_paragraph(lines, lines + 2, {.prefix = 2, .suffix = 1},
+                                        {.hang = 30, .width = 8, .guess = true}, message);
     if (failure_was_hit()) {
       EXPECT_FALSE(result);
       EXPECT_STREQ(message.text, "Out of memory.\n");

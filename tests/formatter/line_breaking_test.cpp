@@ -19,7 +19,7 @@ struct Words {
   ErrorMessage message;
 
   explicit Words(std::string words) : text(std::move(words)), line(text.data()) {
-    build_word_list(&line, &line + 1, 0, 0, &suffix_start, &head, tail, message);
+    build_word_list(&line, &line + 1, {}, &suffix_start, &head, tail, message);
     EXPECT_FALSE(error_is_set(message));
   }
   ~Words() { free_word_list(&head, tail); }

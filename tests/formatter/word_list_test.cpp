@@ -39,8 +39,8 @@ struct Paragraph {
   ~Paragraph() { free_word_list(&head, tail); }
 
   void build(long prefix = 0, long suffix = 0) {
-    build_word_list(lines.data(), lines.data() + lines.size(), prefix, suffix, suffix_starts.data(),
-                    &head, tail, message);
+    build_word_list(lines.data(), lines.data() + lines.size(), {prefix, suffix},
+                    suffix_starts.data(), &head, tail, message);
   }
 
   // Words in order, also checking that the backward links and `tail`
@@ -216,7 +216,7 @@ TEST(WordListSentences, NeverJoinsAcrossLinesThatTouchInMemory) {
   Word head{};
   Word* tail = &head;
   ErrorMessage message;
-  build_word_list(lines, lines + 2, 0, 0, suffix_starts, &head, tail, message);
+  build_word_list(lines, lines + 2, {}, suffix_starts, &head, tail, message);
   mark_sentence_breaks(&head, tail, false);
   ASSERT_NE(head.next, tail);
   EXPECT_EQ(tail->flags, WORD_EXTRA_SPACE);
