@@ -37,8 +37,7 @@ bool store_line(ReaderStorage& storage, Owned<char[]> line, unsigned char flags,
                 ErrorMessage& message) {
   if (!storage.lines.add(std::move(line), message)) return false;
   LineInfo record{0, 0, flags, 0};
-  buffer_append(*storage.records, &record, message);
-  return !error_is_set(message);
+  return buffer_append(*storage.records, &record, message);
 }
 
 // Makes the quotation levels of `line` and the line before it explicit:
@@ -95,14 +94,8 @@ bool quote_step(ReaderStorage& storage, PreviousLine& previous, char* line, bool
 // Takes the collected bytes out as a new string.
 Owned<char[]> take_line(ReaderStorage& storage, ErrorMessage& message) {
   char zero = 0;
-  buffer_append(*storage.chars, &zero, message);
-  if (error_is_set(message)) return nullptr;
+  if (!buffer_append(*storage.chars, &zero, message)) return nullptr;
   return buffer_to_array<char>(*storage.chars, message);
-}
-
-bool append_char(ItemBuffer& chars, char c, ErrorMessage& message) {
-  buffer_append_char(chars, c, message);
-  return !error_is_set(message);
 }
 
 // Reads lines into the storage until the section ends; false after a
@@ -147,12 +140,12 @@ bool read_lines(InStream& in, const ReadOptions& options, ReaderStorage& storage
     if (byte == '\t') {
       long collected = static_cast<long>(buffer_count(*storage.chars));
       for (long n = Tab - collected % Tab; n > 0; --n) {
-        if (!append_char(*storage.chars, ' ', message)) return false;
+        if (!buffer_append_char(*storage.chars, ' ', message)) return false;
       }
     } else if (byte_is_space(byte)) {
-      if (!append_char(*storage.chars, ' ', message)) return false;
+      if (!buffer_append_char(*storage.chars, ' ', message)) return false;
     } else {
-      if (!append_char(*storage.chars, static_cast<char>(byte), message)) return false;
+      if (!buffer_append_char(*storage.chars, static_cast<char>(byte), message)) return false;
       blank = false;
     }
   }
@@ -169,7 +162,6 @@ bool read_lines(InStream& in, const ReadOptions& options, ReaderStorage& storage
 
 std::optional<Section> read_section(InStream& in, const ReadOptions& options,
                                     ErrorMessage& message) {
-  error_clear(message);
   ReaderStorage storage;
   storage.chars = buffer_create(1, message);
   if (storage.chars == nullptr || !storage.lines.start(message)) return std::nullopt;
@@ -184,7 +176,6 @@ std::optional<Section> read_section(InStream& in, const ReadOptions& options,
   }
   section.lines = storage.lines.finish(message);
   if (!section.lines) return std::nullopt;
-  error_clear(message);
   return section;
 }
 

@@ -26,11 +26,8 @@ bool build_set(const Environment& env, const char* name, const char* fallback, C
   return false;
 }
 
-bool stops(const ErrorMessage& message, const StartupState& state) {
-  return error_is_set(message) || state.help || state.version;
-}
-
-// Applies the words of KOXINIT; false when start-up is to stop.
+// Applies the words of KOXINIT up to one that asks to stop; false after
+// an error.
 bool apply_init_words(const char* init, StartupState& state, ErrorMessage& message) {
   std::size_t size = std::strlen(init) + 1;
   Owned<char[]> copy = allocate_array<char>(size);
@@ -47,29 +44,33 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
     while (*p != 0 && !is_word_delimiter(*p)) ++p;
     bool more = *p != 0;
     *p = 0;
-    parse_option(word, state.settings, state.help, state.version, message);
-    if (stops(message, state)) return false;
+    if (!parse_option(word, state.settings, state.help, state.version, message)) return false;
+    if (state.asks_to_stop()) return true;
     if (more) ++p;
   }
   return true;
 }
 
-// The run; leaves the first error, if any, in `message`. Nothing is read
+// The run; false after an error, which the message holds. Nothing is read
 // or written after an error, so a failed read or write seen here came
-// before any error the loop set and is the one to report.
-void run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
-  process_input(settings, in, out, message);
+// before any error the loop met and is the one to report.
+bool run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
+  bool completed = process_input(settings, in, out, message);
   if (out.write_failed) {
     error_write_failed(message);
-    return;
+    return false;
   }
   if (in.read_failed) {
     error_read_failed(message);
-    return;
+    return false;
   }
-  if (error_is_set(message)) return;
+  if (!completed) return false;
   out.flush();
-  if (out.write_failed) error_write_failed(message);
+  if (out.write_failed) {
+    error_write_failed(message);
+    return false;
+  }
+  return true;
 }
 
 void write_report(OutStream& report, const ErrorMessage& message, bool help, bool version) {
@@ -86,7 +87,6 @@ void write_report(OutStream& report, const ErrorMessage& message, bool help, boo
 
 bool start_up(const char* const* argv, const Environment& env, StartupState& state,
               ErrorMessage& message) {
-  error_clear(message);
   Settings& s = state.settings;
   if (!build_set(env, "KOXBODY", "", s.body_chars, state.help, message) ||
       !build_set(env, "KOXPROTECT", "", s.protective_chars, state.help, message) ||
@@ -95,12 +95,11 @@ bool start_up(const char* const* argv, const Environment& env, StartupState& sta
   }
   const char* init = env.lookup("KOXINIT", env.context);
   if (init != nullptr && !apply_init_words(init, state, message)) return false;
-  if (argv[0] != nullptr) {
-    for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
-      parse_option(*arg, s, state.help, state.version, message);
-      if (stops(message, state)) return false;
-    }
+  const char* const* arg = argv[0] != nullptr ? argv + 1 : argv;
+  for (; *arg != nullptr && !state.asks_to_stop(); ++arg) {
+    if (!parse_option(*arg, s, state.help, state.version, message)) return false;
   }
+  if (state.asks_to_stop()) return true;
   if (s.Tab == 0) {
     error_set(message, "<Tab> must not be 0.\n");
     return false;
@@ -117,7 +116,9 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
   bool err_option = false;
   try {
     StartupState state;
-    if (start_up(argv, env, state, message)) run(state.settings, in, out, message);
+    if (start_up(argv, env, state, message) && !state.asks_to_stop()) {
+      run(state.settings, in, out, message);
+    }
     help = state.help;
     version = state.version;
     err_option = state.settings.Err;

@@ -16,14 +16,16 @@ struct Environment {
 // Everything start-up builds.
 struct StartupState {
   Settings settings;
-  bool help = false;
-  bool version = false;
+  bool help = false;     // the help text is asked for
+  bool version = false;  // the version line is asked for
+  // Start-up stops at a word that asks for either, and nothing runs.
+  bool asks_to_stop() const { return help || version; }
 };
 
 // Builds the settings from the defaults, the environment and the
 // arguments, stopping at the first failing word or at help or version;
-// then refuses a Tab of 0 and derives touch. True when the input loop is
-// to run; otherwise the message, help or version says why not.
+// unless it stopped, refuses a Tab of 0 and settles touch. False after an
+// error, which the message holds (help may be asked for as well).
 bool start_up(const char* const* argv, const Environment& env, StartupState& state,
               ErrorMessage& message);
 

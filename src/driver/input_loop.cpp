@@ -65,7 +65,7 @@ void copy_protected_line(int c, InStream& in, OutStream& out) {
 
 // A bodiless line is written as it stands without its trailing spaces, or
 // drawn out to the width with its repeated byte between prefix and suffix.
-void write_bodiless_line(char* line, const LineInfo& info, const Settings& s, OutStream& out,
+bool write_bodiless_line(char* line, const LineInfo& info, const Settings& s, OutStream& out,
                          ErrorMessage& message) {
   long length = static_cast<long>(std::strlen(line));
   // Two identical lines can measure a prefix that reaches into their
@@ -77,42 +77,44 @@ void write_bodiless_line(char* line, const LineInfo& info, const Settings& s, Ou
     line[length] = 0;
     out.write(line, static_cast<std::size_t>(length));
     out.put('\n');
-    return;
+    return true;
   }
   long fill = s.width - info.prefix_len - suffix_len;
   if (fill < 0) {
     error_impossibility(message, 5);
-    return;
+    return false;
   }
   out.write(line, static_cast<std::size_t>(info.prefix_len));
   for (long i = 0; i < fill; ++i) out.put(static_cast<char>(info.repeat_char));
   out.write(line + length - suffix_len, static_cast<std::size_t>(suffix_len));
   out.put('\n');
+  return true;
 }
 
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines. The prefix and suffix options, when given,
 // hold for every paragraph; otherwise each paragraph gets its own.
-void write_paragraph(char** first, char** end, const LineInfo& info, const Pipeline& pipeline,
+bool write_paragraph(char** first, char** end, const LineInfo& info, const Pipeline& pipeline,
                      OutStream& out, ErrorMessage& message) {
   const ParagraphAffixes affixes = choose_affixes(first, end, info, pipeline.affixes);
   const long width = pipeline.format.width;
   if (width <= affixes.prefix + affixes.suffix) {
     error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", width, affixes.prefix,
               affixes.suffix);
-    return;
+    return false;
   }
   LineArray output = format_paragraph(first, end, affixes, pipeline.format, message);
-  if (!output) return;
+  if (!output) return false;
   for (char* line : output) {
     out.write(line);
     out.put('\n');
   }
+  return true;
 }
 
 // Writes a delimited section: bodiless lines directly, paragraphs
 // reformatted.
-void write_section(const Section& section, const Pipeline& pipeline, OutStream& out,
+bool write_section(const Section& section, const Pipeline& pipeline, OutStream& out,
                    ErrorMessage& message) {
   const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
   char** const lines = section.lines.begin();
@@ -123,9 +125,9 @@ void write_section(const Section& section, const Pipeline& pipeline, OutStream& 
     if (info.flags & LINE_BODILESS) {
       bool hidden = (info.flags & LINE_INVISIBLE) != 0;
       bool dropped = pipeline.settings.expel && (info.flags & LINE_SUPERFLUOUS) != 0;
-      if (!hidden && !dropped) {
-        write_bodiless_line(*line, info, pipeline.settings, out, message);
-        if (error_is_set(message)) return;
+      if (!hidden && !dropped &&
+          !write_bodiless_line(*line, info, pipeline.settings, out, message)) {
+        return false;
       }
       ++line;
       continue;
@@ -134,15 +136,15 @@ void write_section(const Section& section, const Pipeline& pipeline, OutStream& 
     while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
       ++paragraph_stop;
     }
-    write_paragraph(line, paragraph_stop, info, pipeline, out, message);
-    if (error_is_set(message)) return;
+    if (!write_paragraph(line, paragraph_stop, info, pipeline, out, message)) return false;
     line = paragraph_stop;
   }
+  return true;
 }
 
 }  // namespace
 
-void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
+bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
   const Pipeline pipeline = make_pipeline(s);
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
@@ -152,7 +154,7 @@ void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
     // keeps the per-character path as it is.
     if (out.write_failed) {
       error_write_failed(message);
-      return;
+      return false;
     }
     int c = in.get();
     if (s.expel && c == '\n') {
@@ -172,10 +174,10 @@ void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
       out.put('\n');
       continue;
     }
-    if (c == kEndOfInput) return;
+    if (c == kEndOfInput) return true;
     in.unget();
     std::optional<Section> section = read_section(in, pipeline.read, message);
-    if (!section) return;
+    if (!section) return false;
     LineArray& lines = section->lines;
     if (lines.empty()) continue;
     started = true;
@@ -185,8 +187,7 @@ void process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
     }
     split_paragraphs(lines.begin(), lines.end(), pipeline.split, section->infos.get());
     if (s.expel) find_superfluous_lines(lines.begin(), lines.end(), section->infos.get());
-    write_section(*section, pipeline, out, message);
-    if (error_is_set(message)) return;
+    if (!write_section(*section, pipeline, out, message)) return false;
   }
 }
 

@@ -8,8 +8,9 @@
 
 namespace kox {
 
-// Runs to the end of input or the first error, left in `message`; a
-// write to `out` that has failed is such an error.
-void process_input(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message);
+// Runs to the end of input, or to the first error: false after writing
+// the message. A write to `out` that has failed is such an error. The
+// settings are those start-up leaves (touch settled).
+bool process_input(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message);
 
 }  // namespace kox

@@ -53,25 +53,28 @@ bool apply_letter(char letter, long number, Settings& s) {
   return false;
 }
 
-void apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
+bool apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
   CharSet& target = rest[0] == 'B'   ? *s.body_chars
                     : rest[0] == 'P' ? *s.protective_chars
                                      : *s.quote_chars;
   char op = rest[1];
   CharSetPtr given = charset_parse(rest + 2, message);
-  if (given == nullptr) return;
-  if (op == '=') {
-    charset_swap(target, *given);
-  } else if (op == '+') {
-    charset_augment(target, *given, message);
-  } else {
-    charset_diminish(target, *given, message);
-  }
+  if (given == nullptr) return false;
+  if (op == '+') return charset_augment(target, *given, message);
+  if (op == '-') return charset_diminish(target, *given, message);
+  charset_swap(target, *given);
+  return true;
 }
 
-void bad_argument(const char* word, bool& help, ErrorMessage& message) {
-  error_set(message, "Bad argument: %.*s\n", 147, word);
+// The most of a word that the bad-argument message quotes: with the 14
+// bytes before it, the newline and the terminator it fills the 163.
+constexpr int kQuotedWord = 147;
+
+// Always false, for `return bad_argument(...)`.
+bool bad_argument(const char* word, bool& help, ErrorMessage& message) {
+  error_set(message, "Bad argument: %.*s\n", kQuotedWord, word);
   help = true;
+  return false;
 }
 
 }  // namespace
@@ -91,33 +94,27 @@ bool parse_decimal(const char* text, long& number) {
   return true;
 }
 
-void parse_option(const char* word, Settings& settings, bool& help, bool& version,
+bool parse_option(const char* word, Settings& settings, bool& help, bool& version,
                   ErrorMessage& message) {
-  error_clear(message);
   const char* rest = word[0] == '-' ? word + 1 : word;
   if (std::strcmp(rest, "help") == 0) {
     help = true;
-    return;
+    return true;
   }
   if (std::strcmp(rest, "version") == 0) {
     version = true;
-    return;
+    return true;
   }
   if (rest[0] == 'B' || rest[0] == 'P' || rest[0] == 'Q') {
     if (rest[1] != '=' && rest[1] != '+' && rest[1] != '-') {
-      bad_argument(word, help, message);
-      return;
+      return bad_argument(word, help, message);
     }
-    apply_set_word(rest, settings, message);
-    return;
+    return apply_set_word(rest, settings, message);
   }
   const char* p = rest;
   if (digit_value(*p) >= 0) {
     long number = -1;
-    if (!parse_decimal(p, number)) {
-      bad_argument(word, help, message);
-      return;
-    }
+    if (!parse_decimal(p, number)) return bad_argument(word, help, message);
     if (number <= 8) {
       settings.prefix = number;
     } else {
@@ -126,12 +123,11 @@ void parse_option(const char* word, Settings& settings, bool& help, bool& versio
   }
   for (;;) {
     while (digit_value(*p) >= 0) ++p;
-    if (*p == 0) return;
+    if (*p == 0) return true;
     char letter = *p++;
     long number = -1;
     if (!parse_decimal(p, number) || !apply_letter(letter, number, settings)) {
-      bad_argument(word, help, message);
-      return;
+      return bad_argument(word, help, message);
     }
   }
 }

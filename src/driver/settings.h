@@ -34,8 +34,9 @@ struct Settings {
   std::optional<bool> touch;  // not given: start-up derives it from fit and last
 };
 
-// Applies one option word; the message is empty afterwards on success.
-void parse_option(const char* word, Settings& settings, bool& help, bool& version,
+// Applies one option word; false after writing the message. A bad word
+// asks for the help text as well.
+bool parse_option(const char* word, Settings& settings, bool& help, bool& version,
                   ErrorMessage& message);
 
 // Reads the number at the start of `text`. True on success; `number` is

@@ -87,10 +87,9 @@ long best_shortest_line(Word* head, Word* tail, long width, bool last) {
 // c: final, costs nothing, 0. bb: [bb] is shorter than r; [bb c] is final,
 // 0. aaa: [aaa] is shorter than r; [aaa bb] reaches 6, cost (6 - 6)^2 plus
 // c's 0, so 0. Lines [aaa bb] and [c].
-void break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
+bool break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
                  ErrorMessage& message) {
-  error_clear(message);
-  if (tail == head) return;
+  if (tail == head) return true;
   long width = body_width;
   if (fit) {
     long best = body_width + 1;
@@ -106,7 +105,7 @@ void break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
   long r = best_shortest_line(head, tail, width, last);
   if (r < 0) {
     error_impossibility(message, 1);
-    return;
+    return false;
   }
   for (Word* w = tail; w != head; w = w->prev) {
     w->rating = -1;
@@ -126,7 +125,11 @@ void break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
       if (w->rating < 0 || w->rating >= total) take(w, c, total);
     }
   }
-  if (head->next->rating < 0) error_impossibility(message, 2);
+  if (head->next->rating < 0) {
+    error_impossibility(message, 2);
+    return false;
+  }
+  return true;
 }
 
 // Example, width 10, words [aa bb cc dd], no `last`. First pass (need of
@@ -134,9 +137,8 @@ void break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
 // dd] is final); aa: [aa] needs 10, [aa bb] needs 5, [aa bb cc] has 2
 // spare over 2 gaps, needs 1, with dd's 0 after it: M = 1. Second pass
 // allows needs up to 1: aa takes [aa bb cc], cost 1^2 + 1^2 = 2, then [dd].
-void break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMessage& message) {
-  error_clear(message);
-  if (tail == head) return;
+bool break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMessage& message) {
+  if (tail == head) return true;
   const long width = body_width;
   for (Word* w = tail; w != head; w = w->prev) {
     w->rating = width;
@@ -152,7 +154,7 @@ void break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMe
   std::int64_t most = head->next->rating;
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
-    return;
+    return false;
   }
   for (Word* w = tail; w != head; w = w->prev) {
     w->rating = -1;
@@ -174,7 +176,11 @@ void break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMe
       if (w->rating < 0 || w->rating >= total) take(w, c, total);
     }
   }
-  if (head->next->rating < 0) error_impossibility(message, 3);
+  if (head->next->rating < 0) {
+    error_impossibility(message, 3);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kox

@@ -1,6 +1,7 @@
 // Choosing where a paragraph's lines break. Both methods set `break_at` on
 // the words that begin output lines; reading the lines off means starting
-// at the first word and following `break_at` from line to line.
+// at the first word and following `break_at` from line to line. They
+// return false after writing the message.
 #pragma once
 
 #include "formatter/word_list.h"
@@ -17,12 +18,12 @@ long best_shortest_line(Word* head, Word* tail, long width, bool last);
 // breakings, the squared shortfalls from the width add up to the least.
 // Under `fit` the working width is first narrowed to the one that brings
 // the shortest line closest to it.
-void break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
+bool break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
                  ErrorMessage& message);
 
 // Breaks for justified output: first the fewest spaces that the widest gap
 // must receive, then the least sum of squared added spaces. Every justified
 // line needs two words or more, else "Cannot justify.".
-void break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMessage& message);
+bool break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMessage& message);
 
 }  // namespace kox

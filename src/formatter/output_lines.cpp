@@ -145,7 +145,6 @@ struct ParagraphWords {
 
 LineArray format_paragraph(char* const* first, char* const* end, const ParagraphAffixes& affixes,
                            const FormatOptions& options, ErrorMessage& message) {
-  error_clear(message);
   long line_count = end - first;
   if (line_count <= 0) {
     error_impossibility(message, 4);
@@ -162,19 +161,19 @@ LineArray format_paragraph(char* const* first, char* const* end, const Paragraph
   const long body_width = options.width - prefix - suffix;
 
   ParagraphWords words;
-  build_word_list(first, end, {prefix, suffix}, suffix_starts.get(), &words.head, words.tail,
-                  message);
-  if (error_is_set(message)) return LineArray();
-  if (options.guess) mark_sentence_breaks(&words.head, words.tail, options.cap);
-  handle_long_words(&words.head, words.tail, body_width, options.Report, message);
-  if (error_is_set(message)) return LineArray();
-
-  if (options.just) {
-    break_justified(&words.head, words.tail, body_width, options.last, message);
-  } else {
-    break_lines(&words.head, words.tail, body_width, options.fit, options.last, message);
+  if (!build_word_list(first, end, {prefix, suffix}, suffix_starts.get(), &words.head, words.tail,
+                       message)) {
+    return LineArray();
   }
-  if (error_is_set(message)) return LineArray();
+  if (options.guess) mark_sentence_breaks(&words.head, words.tail, options.cap);
+  if (!handle_long_words(&words.head, words.tail, body_width, options.Report, message)) {
+    return LineArray();
+  }
+  const bool broken =
+      options.just
+          ? break_justified(&words.head, words.tail, body_width, options.last, message)
+          : break_lines(&words.head, words.tail, body_width, options.fit, options.last, message);
+  if (!broken) return LineArray();
 
   LineArrayBuilder lines;
   if (!lines.start(message)) return LineArray();

@@ -40,7 +40,7 @@ void insert_before(Word* before, Word* word) {
 
 }  // namespace
 
-void build_word_list(char* const* first, char* const* end, AffixLengths affixes,
+bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
                      const char** suffix_starts, Word* head, Word*& tail, ErrorMessage& message) {
   (void)head;
   const long prefix = affixes.prefix;
@@ -54,7 +54,7 @@ void build_word_list(char* const* first, char* const* end, AffixLengths affixes,
     if (prefix + suffix > n) {
       error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n", number,
                 prefix, suffix, prefix + suffix);
-      return;
+      return false;
     }
     long body_end = n - suffix;
     suffix_starts[number - 1] = text + body_end;
@@ -69,13 +69,13 @@ void build_word_list(char* const* first, char* const* end, AffixLengths affixes,
       Word* word = new_word(text + start, i - start, 0);
       if (word == nullptr) {
         error_out_of_memory(message);
-        return;
+        return false;
       }
       append_word(tail, word);
       first_word_pending = false;
     }
   }
-  error_clear(message);
+  return true;
 }
 
 bool word_is_capitalized(const Word& word) {
@@ -122,7 +122,7 @@ void mark_sentence_breaks(Word* head, Word*& tail, bool cap) {
   }
 }
 
-void handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
+bool handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
                        ErrorMessage& message) {
   (void)tail;
   if (Report) {
@@ -130,18 +130,17 @@ void handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
       if (w->len > body_width) {
         long shown = w->len < kReportedWordMax ? w->len : kReportedWordMax;
         error_set(message, "Word too long: %.*s\n", static_cast<int>(shown), w->text);
-        return;
+        return false;
       }
     }
-    error_clear(message);
-    return;
+    return true;
   }
   for (Word* w = head->next; w != nullptr; w = w->next) {
     while (w->len > body_width) {
       Word* piece = new_word(w->text, body_width, w->flags & WORD_EXTRA_SPACE);
       if (piece == nullptr) {
         error_out_of_memory(message);
-        return;
+        return false;
       }
       insert_before(w, piece);
       w->text += body_width;
@@ -149,7 +148,7 @@ void handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
       w->flags &= static_cast<unsigned char>(~WORD_EXTRA_SPACE);
     }
   }
-  error_clear(message);
+  return true;
 }
 
 void free_word_list(Word* head, Word*& tail) {

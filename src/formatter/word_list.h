@@ -33,7 +33,7 @@ struct Word {
 // Cuts the bodies of the lines [first, end) into words appended behind
 // `tail`, and records where each line's suffix starts. The paragraph's
 // first word keeps its line's indentation.
-void build_word_list(char* const* first, char* const* end, AffixLengths affixes,
+bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
                      const char** suffix_starts, Word* head, Word*& tail, ErrorMessage& message);
 
 bool word_is_capitalized(const Word& word);
@@ -46,7 +46,7 @@ void mark_sentence_breaks(Word* head, Word*& tail, bool cap);
 
 // Cuts every word longer than `body_width` into pieces of that length, or
 // under `report` fails naming the first such word.
-void handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
+bool handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
                        ErrorMessage& message);
 
 // Releases every word from the tail back; afterwards `tail` is `head`.

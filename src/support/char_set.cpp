@@ -10,11 +10,18 @@ namespace kox {
 
 namespace {
 
+// The most of a set's text that the syntax message quotes: with the 20
+// bytes before it, the newline and the terminator it fills the 163.
+constexpr int kQuotedSetText = 141;
+
+void bad_syntax(const char* text, ErrorMessage& message) {
+  error_set(message, "Bad charset syntax: %.*s\n", kQuotedSetText, text);
+}
+
 // Appends the terminator and copies the characters out as a new list.
 Owned<char[]> finish_list(ItemBuffer& buffer, ErrorMessage& message) {
   char zero = 0;
-  buffer_append(buffer, &zero, message);
-  if (error_is_set(message)) return nullptr;
+  if (!buffer_append(buffer, &zero, message)) return nullptr;
   return buffer_to_array<char>(buffer, message);
 }
 
@@ -43,9 +50,8 @@ CharSetPtr combine(const CharSet& a, const CharSet& b, bool is_union, ErrorMessa
       bool wanted = is_union ? (charset_contains(c, a) || charset_contains(c, b))
                              : (charset_contains(c, a) && !charset_contains(c, b));
       bool covered = in_classes(c, result->classes);
-      if (wanted != covered) {
-        buffer_append(wanted ? *included : *excluded, p, message);
-        if (error_is_set(message)) return nullptr;
+      if (wanted != covered && !buffer_append(wanted ? *included : *excluded, p, message)) {
+        return nullptr;
       }
     }
   }
@@ -55,8 +61,15 @@ CharSetPtr combine(const CharSet& a, const CharSet& b, bool is_union, ErrorMessa
   if (out == nullptr) return nullptr;
   result->included = std::move(in);
   result->excluded = std::move(out);
-  error_clear(message);
   return result;
+}
+
+// Gives `target` the contents of `result`, which the record of `target`
+// keeps for its holders; false when making `result` failed.
+bool take_contents(CharSet& target, CharSetPtr result) {
+  if (result == nullptr) return false;
+  charset_swap(*result, target);
+  return true;
 }
 
 }  // namespace
@@ -94,7 +107,7 @@ CharSetPtr charset_parse(const char* text, ErrorMessage& message) {
         int high = hex_digit_value(static_cast<unsigned char>(p[1]));
         int low = high < 0 ? -1 : hex_digit_value(static_cast<unsigned char>(p[2]));
         if (low < 0) {
-          error_set(message, "Bad charset syntax: %.*s\n", 141, text);
+          bad_syntax(text, message);
           return nullptr;
         }
         p += 2;
@@ -113,16 +126,14 @@ CharSetPtr charset_parse(const char* text, ErrorMessage& message) {
         set->classes |= CLASS_DIGIT;
         continue;
       } else {
-        error_set(message, "Bad charset syntax: %.*s\n", 141, text);
+        bad_syntax(text, message);
         return nullptr;
       }
     }
-    buffer_append(*chars, &c, message);
-    if (error_is_set(message)) return nullptr;
+    if (!buffer_append(*chars, &c, message)) return nullptr;
   }
   set->included = finish_list(*chars, message);
   if (set->included == nullptr) return nullptr;
-  error_clear(message);
   return set;
 }
 
@@ -140,14 +151,12 @@ CharSetPtr charset_difference(const CharSet& a, const CharSet& b, ErrorMessage& 
   return combine(a, b, false, message);
 }
 
-void charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message) {
-  CharSetPtr result = charset_union(a, b, message);
-  if (result != nullptr) charset_swap(*result, a);
+bool charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message) {
+  return take_contents(a, charset_union(a, b, message));
 }
 
-void charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message) {
-  CharSetPtr result = charset_difference(a, b, message);
-  if (result != nullptr) charset_swap(*result, a);
+bool charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message) {
+  return take_contents(a, charset_difference(a, b, message));
 }
 
 void charset_swap(CharSet& a, CharSet& b) {

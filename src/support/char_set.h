@@ -24,12 +24,15 @@ struct CharSet {
 // (augment, diminish, swap) keeps its identity for every holder.
 using CharSetPtr = std::unique_ptr<CharSet>;
 
+// The operations that make a set return null, and those that change one
+// return false, after writing the message; a set that failed to change is
+// left as it was.
 CharSetPtr charset_parse(const char* text, ErrorMessage& message);
 bool charset_contains(unsigned char c, const CharSet& set);
 CharSetPtr charset_union(const CharSet& a, const CharSet& b, ErrorMessage& message);
 CharSetPtr charset_difference(const CharSet& a, const CharSet& b, ErrorMessage& message);
-void charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message);
-void charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message);
+bool charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message);
+bool charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message);
 void charset_swap(CharSet& a, CharSet& b);
 
 bool in_list(unsigned char c, const char* list);

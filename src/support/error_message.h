@@ -1,6 +1,9 @@
-// The one error channel: a fixed 163-byte text that every fallible
-// operation empties on success and fills with exactly one message,
-// ending in a newline, on failure. Callers test it after every call.
+// The one error channel: a fixed 163-byte text that a failing operation
+// fills with exactly one message, ending in a newline. An operation that
+// can fail takes the message last and returns false (or a null handle)
+// after writing it; it leaves the message alone when it succeeds. Callers
+// write `if (!op(..., message)) return false;`, so the first failure ends
+// everything.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +18,6 @@ struct ErrorMessage {
 
 inline bool error_is_set(const ErrorMessage& message) {
   return message.text[0] != 0;
-}
-inline void error_clear(ErrorMessage& message) {
-  message.text[0] = 0;
 }
 
 // printf-style; the result is cut to fit, though every caller limits

@@ -16,7 +16,6 @@ ItemBufferPtr buffer_create(std::size_t item_size, ErrorMessage& message) {
   *block = ItemBlock{nullptr, std::move(items), capacity, 0, 0};
   ItemBlock* first = block.get();
   *buffer = ItemBuffer{std::move(block), first, first, 0, item_size};
-  error_clear(message);
   return buffer;
 }
 

@@ -30,6 +30,7 @@ struct ItemBuffer {
 
 using ItemBufferPtr = std::unique_ptr<ItemBuffer>;
 
+// Null (message written) when it cannot be allocated.
 ItemBufferPtr buffer_create(std::size_t item_size, ErrorMessage& message);
 void buffer_clear(ItemBuffer& buffer);
 std::size_t buffer_count(const ItemBuffer& buffer);
@@ -50,7 +51,6 @@ Owned<T[]> buffer_to_array(const ItemBuffer& buffer, ErrorMessage& message) {
     return nullptr;
   }
   buffer_copy_items(buffer, array.get());
-  error_clear(message);
   return array;
 }
 
@@ -58,27 +58,28 @@ Owned<T[]> buffer_to_array(const ItemBuffer& buffer, ErrorMessage& message) {
 bool buffer_grow(ItemBuffer& buffer, ErrorMessage& message);
 
 // Inline because the section reader appends every input character here.
-inline void buffer_append(ItemBuffer& buffer, const void* item, ErrorMessage& message) {
+// False (message written, buffer unchanged) when the buffer cannot grow.
+inline bool buffer_append(ItemBuffer& buffer, const void* item, ErrorMessage& message) {
   ItemBlock* block = buffer.fill_block;
   if (block->count == block->capacity) {
-    if (!buffer_grow(buffer, message)) return;
+    if (!buffer_grow(buffer, message)) return false;
     block = buffer.fill_block;
   }
   std::memcpy(block->items.get() + block->count * buffer.item_size, item, buffer.item_size);
   ++block->count;
-  error_clear(message);
+  return true;
 }
 
 // buffer_append for a buffer of characters (item size 1), without the
 // general copy: the section reader appends every input byte this way.
-inline void buffer_append_char(ItemBuffer& buffer, char c, ErrorMessage& message) {
+inline bool buffer_append_char(ItemBuffer& buffer, char c, ErrorMessage& message) {
   ItemBlock* block = buffer.fill_block;
   if (block->count == block->capacity) {
-    if (!buffer_grow(buffer, message)) return;
+    if (!buffer_grow(buffer, message)) return false;
     block = buffer.fill_block;
   }
   block->items[block->count++] = static_cast<unsigned char>(c);
-  error_clear(message);
+  return true;
 }
 
 }  // namespace kox

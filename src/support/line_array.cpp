@@ -42,16 +42,14 @@ bool LineArrayBuilder::start(ErrorMessage& message) {
 
 bool LineArrayBuilder::add(Owned<char[]> line, ErrorMessage& message) {
   char* text = line.get();
-  buffer_append(*pointers_, &text, message);
-  if (error_is_set(message)) return false;
+  if (!buffer_append(*pointers_, &text, message)) return false;
   line.release();
   return true;
 }
 
 LineArray LineArrayBuilder::finish(ErrorMessage& message) {
   char* terminator = nullptr;
-  buffer_append(*pointers_, &terminator, message);
-  if (error_is_set(message)) return LineArray();
+  if (!buffer_append(*pointers_, &terminator, message)) return LineArray();
   Owned<char*[]> lines = buffer_to_array<char*>(*pointers_, message);
   if (lines == nullptr) return LineArray();
   // The array holds every line now; the builder must no longer release them.

@@ -37,7 +37,6 @@ ReadResult read_one(InStream& in, const ReadCase& options) {
   CharSetPtr quote = parse_set(options.quote_set);
   ReadResult result;
   ErrorMessage message;
-  error_set(message, "stale");
   std::optional<Section> section = read_section(in,
                                                 {.protective_chars = *protective,
                                                  .quote_chars = *quote,

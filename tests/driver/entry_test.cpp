@@ -72,13 +72,14 @@ std::string members(const CharSetPtr& set) {
 struct StartupRun {
   StartupState state;
   ErrorMessage message;
-  bool runs = false;
+  bool ok = false;    // start-up met no error
+  bool runs = false;  // and the input loop is to run
 
   StartupRun(const std::vector<const char*>& args, const Vars& vars) {
     std::vector<const char*> argv = make_argv(args);
     Environment env{lookup, &vars};
-    error_set(message, "stale\n");
-    runs = start_up(argv.data(), env, state, message);
+    ok = start_up(argv.data(), env, state, message);
+    runs = ok && !state.asks_to_stop();
   }
 };
 
@@ -215,6 +216,7 @@ TEST(StartupTest, StopsAtTheFirstWordThatFailsOrAsks) {
   for (const Case& c : cases) {
     StartupRun run(c.args, c.vars);
     SCOPED_TRACE(std::string(c.args[0]) + " ...");
+    EXPECT_EQ(run.ok, *c.message == 0);
     EXPECT_EQ(run.runs, *c.message == 0 && !c.help && !c.version);
     EXPECT_STREQ(run.message.text, c.message);
     EXPECT_EQ(run.state.help, c.help);

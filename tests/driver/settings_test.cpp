@@ -102,14 +102,13 @@ void check_words(const WordCase& c) {
   bool help = false;
   bool version = false;
   ErrorMessage message;
-  for (const char* word : c.words) {
-    error_set(message, "stale\n");
-    parse_option(word, actual, help, version, message);
-  }
+  bool applied = true;
+  for (const char* word : c.words) applied = parse_option(word, actual, help, version, message);
   if (c.expected_change) c.expected_change(expected);
   EXPECT_EQ(describe(actual), describe(expected));
   EXPECT_EQ(help, c.help);
   EXPECT_EQ(version, c.version);
+  EXPECT_EQ(applied, *c.message == 0);
   EXPECT_STREQ(message.text, c.message);
 }
 
@@ -249,9 +248,7 @@ TEST_F(SettingsSetWordTest, SetWordsReplaceAugmentOrDiminishInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    error_set(message, "stale\n");
-    parse_option(c.word, settings, help, version, message);
-    EXPECT_FALSE(error_is_set(message));
+    EXPECT_TRUE(parse_option(c.word, settings, help, version, message));
     EXPECT_EQ(members(settings.body_chars), c.body);
     EXPECT_EQ(members(settings.protective_chars), c.protective);
     EXPECT_EQ(members(settings.quote_chars), c.quote);
@@ -265,7 +262,8 @@ TEST_F(SettingsSetWordTest, SetWordsReplaceAugmentOrDiminishInPlace) {
 TEST_F(SettingsSetWordTest, BadSetStringQuotesTheTextAfterTheOperator) {
   for (const char* word : {"B=_z", "-P+a_", "Q-_x4"}) {
     SCOPED_TRACE(word);
-    parse_option(word, settings, help, version, message);
+    message = ErrorMessage{};
+    EXPECT_FALSE(parse_option(word, settings, help, version, message));
     const char* text = word[0] == '-' ? word + 3 : word + 2;
     EXPECT_EQ(std::string(message.text), "Bad charset syntax: " + std::string(text) + "\n");
     EXPECT_FALSE(help);
@@ -279,15 +277,16 @@ TEST_F(SettingsSetWordTest, FailedAllocationInASetWordLeavesTheSet) {
   for (const char* word : {"B=xy", "B+_0z", "B-a"}) {
     for (long n = 1;; ++n) {
       SCOPED_TRACE(std::string(word) + " failing allocation " + std::to_string(n));
-      parse_option("B=ab", settings, help, version, message);
+      ASSERT_TRUE(parse_option("B=ab", settings, help, version, message));
       long live = testing::live_allocations();
+      message = ErrorMessage{};
       testing::fail_allocation_at(n);
-      parse_option(word, settings, help, version, message);
+      bool applied = parse_option(word, settings, help, version, message);
       bool failed = testing::allocation_failure_hit();
       testing::fail_allocation_at(0);
       EXPECT_FALSE(help);
+      EXPECT_EQ(applied, !failed);
       if (!failed) {
-        EXPECT_FALSE(error_is_set(message));
         EXPECT_GT(n, 1);
         break;
       }

@@ -146,12 +146,10 @@ TEST(LineBreakingBreaks, ChoosesTheBreaking) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Words words(c.words);
-    if (c.just) {
-      break_justified(&words.head, words.tail, c.width, c.last, words.message);
-    } else {
-      break_lines(&words.head, words.tail, c.width, c.fit, c.last, words.message);
-    }
-    EXPECT_FALSE(error_is_set(words.message));
+    bool broken = c.just
+                      ? break_justified(&words.head, words.tail, c.width, c.last, words.message)
+                      : break_lines(&words.head, words.tail, c.width, c.fit, c.last, words.message);
+    EXPECT_TRUE(broken);
     EXPECT_EQ(words.lines(), c.lines);
   }
 }
@@ -170,7 +168,7 @@ TEST(LineBreakingBreaks, ExtraSpaceCountsOnlyInsideALine) {
   for (bool marked : {false, true}) {
     Words words("aa. Bb cc");
     if (marked) words.find("Bb")->flags = WORD_EXTRA_SPACE;
-    break_justified(&words.head, words.tail, 9, true, words.message);
+    EXPECT_EQ(break_justified(&words.head, words.tail, 9, true, words.message), !marked);
     EXPECT_STREQ(words.message.text, marked ? "Cannot justify.\n" : "");
     if (!marked) {
       EXPECT_EQ(words.lines(), std::vector<std::string>{"aa. Bb cc"});
@@ -198,12 +196,10 @@ TEST(LineBreakingBreaks, Failures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Words words(c.words);
-    error_set(words.message, "stale\n");
-    if (c.just) {
-      break_justified(&words.head, words.tail, c.width, c.last, words.message);
-    } else {
-      break_lines(&words.head, words.tail, c.width, false, c.last, words.message);
-    }
+    bool broken = c.just
+                      ? break_justified(&words.head, words.tail, c.width, c.last, words.message)
+                      : break_lines(&words.head, words.tail, c.width, false, c.last, words.message);
+    EXPECT_EQ(broken, *c.message == 0);
     EXPECT_STREQ(words.message.text, c.message);
   }
 }

@@ -38,9 +38,10 @@ struct Paragraph {
   }
   ~Paragraph() { free_word_list(&head, tail); }
 
-  void build(long prefix = 0, long suffix = 0) {
-    build_word_list(lines.data(), lines.data() + lines.size(), {prefix, suffix},
-                    suffix_starts.data(), &head, tail, message);
+  bool build(long prefix = 0, long suffix = 0) {
+    message = ErrorMessage{};
+    return build_word_list(lines.data(), lines.data() + lines.size(), {prefix, suffix},
+                           suffix_starts.data(), &head, tail, message);
   }
 
   // Words in order, also checking that the backward links and `tail`
@@ -108,7 +109,7 @@ TEST(WordListBuild, CutsBodiesIntoWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Paragraph p(c.lines, c.prefix, c.suffix);
-    EXPECT_FALSE(error_is_set(p.message));
+    EXPECT_STREQ(p.message.text, "");
     EXPECT_EQ(p.texts(), c.words);
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       EXPECT_EQ(p.suffix_starts[i], p.lines[i] + c.suffix_offsets[i]) << "line " << i + 1;
@@ -134,12 +135,9 @@ bool failure_was_hit() {
 TEST(WordListBuild, OutOfMemoryLeavesAWellLinkedList) {
   Paragraph p({"one two", "three four five"}, 0, 0, false);
   long failures = testing::run_with_each_allocation_failing([&p] {
-    p.build();
-    if (failure_was_hit()) {
-      EXPECT_STREQ(p.message.text, "Out of memory.\n");
-    } else {
-      EXPECT_FALSE(error_is_set(p.message));
-    }
+    bool built = p.build();
+    EXPECT_EQ(built, !failure_was_hit());
+    EXPECT_STREQ(p.message.text, built ? "" : "Out of memory.\n");
     p.pieces();  // checks the links
     free_word_list(&p.head, p.tail);
   });
@@ -227,8 +225,7 @@ TEST(WordListSentences, NeverJoinsAcrossLinesThatTouchInMemory) {
 TEST(WordListLongWords, CutsIntoPiecesOfTheBodyWidth) {
   Paragraph p({"x.  Abcdefghijklmnopqrstuvwxy.  Z 0123456789"});
   mark_sentence_breaks(&p.head, p.tail, false);
-  handle_long_words(&p.head, p.tail, 10, false, p.message);
-  EXPECT_FALSE(error_is_set(p.message));
+  EXPECT_TRUE(handle_long_words(&p.head, p.tail, 10, false, p.message));
   const unsigned X = WORD_EXTRA_SPACE;
   const unsigned E = WORD_ENDS_SENTENCE;
   EXPECT_EQ(p.pieces(), (std::vector<Piece>{{"x.", E},
@@ -254,7 +251,7 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
   for (const auto& c : cases) {
     Paragraph p({c.text});
     auto before = p.texts();
-    handle_long_words(&p.head, p.tail, 10, true, p.message);
+    EXPECT_EQ(handle_long_words(&p.head, p.tail, 10, true, p.message), c.message.empty());
     EXPECT_EQ(p.message.text, c.message);
     EXPECT_EQ(p.texts(), before);
   }
@@ -263,12 +260,11 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
 TEST(WordListLongWords, OutOfMemoryLeavesAWellLinkedList) {
   Paragraph p({"ab " + std::string(25, 'c') + " d"}, 0, 0, false);
   long failures = testing::run_with_each_allocation_failing([&p] {
-    p.build();
-    if (!error_is_set(p.message)) handle_long_words(&p.head, p.tail, 10, false, p.message);
-    if (failure_was_hit()) {
+    bool done = p.build() && handle_long_words(&p.head, p.tail, 10, false, p.message);
+    EXPECT_EQ(done, !failure_was_hit());
+    if (!done) {
       EXPECT_STREQ(p.message.text, "Out of memory.\n");
     } else {
-      EXPECT_FALSE(error_is_set(p.message));
       EXPECT_EQ(p.texts(),
                 (std::vector<std::string>{"ab", "cccccccccc", "cccccccccc", "ccccc", "d"}));
     }

@@ -103,10 +103,8 @@ TEST(CharSetTest, ParsesPlainCharactersAndEscapes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ErrorMessage message;
-    error_set(message, "stale\n");
     CharSetPtr set = charset_parse(c.text, message);
     ASSERT_NE(set, nullptr);
-    EXPECT_FALSE(error_is_set(message));
     EXPECT_EQ(list_text(set->included.get()), c.included);
     EXPECT_EQ(set->excluded, nullptr);
     EXPECT_EQ(set->classes, c.classes);
@@ -164,10 +162,8 @@ TEST(CharSetTest, DifferenceOfUpperCaseAndQ) {
   CharSetPtr upper = parse("_A");
   CharSetPtr q = parse("Q");
   ErrorMessage message;
-  error_set(message, "stale\n");
   CharSetPtr result = charset_difference(*upper, *q, message);
   ASSERT_NE(result, nullptr);
-  EXPECT_FALSE(error_is_set(message));
   EXPECT_EQ(result->classes, CLASS_UPPER);
   EXPECT_EQ(list_text(result->included.get()), "");
   EXPECT_EQ(list_text(result->excluded.get()), "Q");
@@ -252,15 +248,12 @@ TEST(CharSetTest, AugmentAndDiminishChangeContentsButKeepTheRecord) {
   CharSetPtr less = parse("b5");
   const CharSet* const identity = set.get();
   ErrorMessage message;
-  error_set(message, "stale\n");
-  charset_augment(*set, *more, message);
-  EXPECT_FALSE(error_is_set(message));
+  EXPECT_TRUE(charset_augment(*set, *more, message));
   EXPECT_EQ(set.get(), identity);
   EXPECT_EQ(members(*set), members_where([](unsigned char c) {
               return c == 'a' || c == 'b' || (c >= '0' && c <= '9');
             }));
-  charset_diminish(*set, *less, message);
-  EXPECT_FALSE(error_is_set(message));
+  EXPECT_TRUE(charset_diminish(*set, *less, message));
   EXPECT_EQ(set.get(), identity);
   EXPECT_EQ(members(*set), members_where([](unsigned char c) {
               return c == 'a' || (c >= '0' && c <= '9' && c != '5');
@@ -337,7 +330,7 @@ TEST(CharSetTest, FailedUnionOrDifferenceLeavesInputsUnchanged) {
 
 TEST(CharSetTest, FailedAugmentOrDiminishLeavesTheSetUnchanged) {
   CharSetPtr b = make_set("Kc", "z", CLASS_LOWER);
-  using Modify = void (*)(CharSet&, const CharSet&, ErrorMessage&);
+  using Modify = bool (*)(CharSet&, const CharSet&, ErrorMessage&);
   for (Modify modify : {Modify{charset_augment}, Modify{charset_diminish}}) {
     for (long n = 1;; ++n) {
       SCOPED_TRACE(n);
@@ -347,9 +340,10 @@ TEST(CharSetTest, FailedAugmentOrDiminishLeavesTheSetUnchanged) {
       long live = testing::live_allocations();
       ErrorMessage message;
       testing::fail_allocation_at(n);
-      modify(*target, *b, message);
+      bool changed = modify(*target, *b, message);
       bool failed = testing::allocation_failure_hit();
       testing::fail_allocation_at(0);
+      EXPECT_EQ(changed, !failed);
       EXPECT_EQ(testing::live_allocations(), live);
       if (failed) {
         EXPECT_STREQ(message.text, kOutOfMemory);

@@ -26,10 +26,9 @@ ErrorMessage sentinel_message() {
 }
 
 ItemBufferPtr make_buffer(std::size_t item_size) {
-  ErrorMessage message = sentinel_message();
+  ErrorMessage message;
   ItemBufferPtr buffer = buffer_create(item_size, message);
   EXPECT_NE(buffer, nullptr);
-  EXPECT_FALSE(error_is_set(message));
   return buffer;
 }
 
@@ -39,8 +38,7 @@ void append_letters(ItemBuffer& buffer, std::size_t count, std::size_t from = 0)
   ErrorMessage message;
   for (std::size_t i = 0; i < count; ++i) {
     char c = static_cast<char>('a' + (from + i) % 26);
-    buffer_append(buffer, &c, message);
-    ASSERT_FALSE(error_is_set(message));
+    ASSERT_TRUE(buffer_append(buffer, &c, message));
   }
 }
 
@@ -212,10 +210,11 @@ TEST(ItemBufferTest, FailedAppendLeavesBufferUnchangedAndUsable) {
     ErrorMessage message;
     char c = '!';
     fail_allocation_at(failing);
-    buffer_append(*buffer, &c, message);
+    bool appended = buffer_append(*buffer, &c, message);
     bool hit = allocation_failure_hit();
     fail_allocation_at(0);
     EXPECT_TRUE(hit);
+    EXPECT_FALSE(appended);
     EXPECT_STREQ(message.text, kOutOfMemory);
     EXPECT_EQ(live_allocations(), before);
     EXPECT_EQ(buffer->first_block->next, nullptr);
@@ -237,20 +236,17 @@ TEST(ItemBufferTest, EveryAllocationFailureIsReportedAndLeavesNothing) {
     std::size_t stored = 0;
     for (int i = 0; i < 400; ++i) {
       char c = static_cast<char>('a' + i % 26);
-      buffer_append(*buffer, &c, message);
-      if (error_is_set(message)) {
-        EXPECT_STREQ(message.text, kOutOfMemory);
-      } else {
+      ErrorMessage append_message;
+      if (buffer_append(*buffer, &c, append_message)) {
         ++stored;
+      } else {
+        EXPECT_STREQ(append_message.text, kOutOfMemory);
       }
       EXPECT_EQ(buffer_count(*buffer), stored);
     }
-    Owned<char[]> array = buffer_to_array<char>(*buffer, message);
-    if (array == nullptr) {
-      EXPECT_STREQ(message.text, kOutOfMemory);
-    } else {
-      EXPECT_FALSE(error_is_set(message));
-    }
+    ErrorMessage array_message;
+    Owned<char[]> array = buffer_to_array<char>(*buffer, array_message);
+    EXPECT_STREQ(array_message.text, array == nullptr ? kOutOfMemory : "");
   });
   // Three for the buffer, two for each of the blocks of 248 and 496, one
   // for the array.
