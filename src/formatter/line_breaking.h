@@ -12,18 +12,17 @@ namespace kox {
 // The greatest length that the shortest line can reach over all breakings
 // into lines of at most `width`; the final line counts only under `last`.
 // -1 when some word is longer than `width`, `width` itself for no words.
-long best_shortest_line(Word* head, Word* tail, long width, bool last);
+long best_shortest_line(WordList& words, long width, bool last);
 
 // Breaks so that the shortest line is as long as possible and, among those
 // breakings, the squared shortfalls from the width add up to the least.
 // Under `fit` the working width is first narrowed to the one that brings
 // the shortest line closest to it.
-bool break_lines(Word* head, Word* tail, long body_width, bool fit, bool last,
-                 ErrorMessage& message);
+bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message);
 
 // Breaks for justified output: first the fewest spaces that the widest gap
 // must receive, then the least sum of squared added spaces. Every justified
 // line needs two words or more, else "Cannot justify.".
-bool break_justified(Word* head, Word* tail, long body_width, bool last, ErrorMessage& message);
+bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& message);
 
 }  // namespace kox

@@ -1,5 +1,7 @@
 #include "formatter/output_lines.h"
 
+#include <utility>
+
 #include "formatter/line_breaking.h"
 #include "formatter/word_list.h"
 #include "support/line_array.h"
@@ -9,20 +11,41 @@ namespace kox {
 
 namespace {
 
+// Where one side's affix begins on each input line, and its lengths.
+struct AffixSide {
+  const char* const* starts;  // one per input line
+  long length;                // chosen for the paragraph
+  long first_length;          // the first line's own
+};
+
 // What every output line of one paragraph shares.
 struct Layout {
-  char* const* first;  // the input lines
-  long line_count;
-  const char* const* suffix_starts;
-  long first_prefix_len;
-  long first_suffix_len;
+  long line_count;  // input lines
   long hang;
-  long prefix;
-  long suffix;
+  AffixSide prefix;
+  AffixSide suffix;
   long fill_width;  // L: the body width that lines are filled to
   bool just;
   bool last;
 };
+
+// The words of one output line, from `first` up to, not including, `stop`.
+struct LineWords {
+  const Word* first = nullptr;  // null for a line without words
+  const Word* stop = nullptr;
+  long gaps = 0;
+  long natural = 0;  // natural length
+};
+
+LineWords line_words(const Word* first) {
+  LineWords words;
+  if (first == nullptr) return words;
+  words.first = first;
+  words.stop = first->break_at;
+  words.natural = natural_length(first, words.stop);
+  for (const Word* v = first->next.get(); v != words.stop; v = v->next.get()) ++words.gaps;
+  return words;
+}
 
 long clamp(long value, long high) {
   if (value < 0) return 0;
@@ -39,47 +62,39 @@ char* put_text(char* out, const char* text, long count) {
   return out;
 }
 
-// The prefix of output line `index` (from 0): beyond the input lines it
-// comes from the last line, and when the whole paragraph lay within the
-// hanging lines only that line's own first-line share of it is copied.
-char* put_prefix(char* out, const Layout& layout, long index) {
-  if (index < layout.line_count) return put_text(out, layout.first[index], layout.prefix);
-  const char* last_line = layout.first[layout.line_count - 1];
-  if (layout.line_count > layout.hang) return put_text(out, last_line, layout.prefix);
-  long copied = clamp(layout.first_prefix_len, layout.prefix);
-  out = put_text(out, last_line, copied);
-  return put_spaces(out, layout.prefix - copied);
-}
-
-char* put_suffix(char* out, const Layout& layout, long index) {
-  if (index < layout.line_count) {
-    return put_text(out, layout.suffix_starts[index], layout.suffix);
+// One side's affix of output line `index` (from 0). Beyond the input lines
+// it comes from the last line; when the whole paragraph lay within the
+// hanging lines, only that line's first-line share of it is copied and
+// spaces fill the rest. E.g. prefix 2, first-line prefix 1, hang 3 and
+// the one input line [->a]: output lines 2 and 3 begin [-] and a space.
+char* put_affix(char* out, const Layout& layout, const AffixSide& side, long index) {
+  long copied = side.length;
+  if (index >= layout.line_count) {
+    index = layout.line_count - 1;
+    if (layout.line_count <= layout.hang) copied = clamp(side.first_length, side.length);
   }
-  const char* last_suffix = layout.suffix_starts[layout.line_count - 1];
-  if (layout.line_count > layout.hang) return put_text(out, last_suffix, layout.suffix);
-  long copied = clamp(layout.first_suffix_len, layout.suffix);
-  out = put_text(out, last_suffix, copied);
-  return put_spaces(out, layout.suffix - copied);
+  out = put_text(out, side.starts[index], copied);
+  return put_spaces(out, side.length - copied);
 }
 
-// The words from `first_word` up to `stop`, with the spare width spread
-// over the gaps on a justified line: an accumulator that starts at half
-// the gap count hands out one space each time it passes the gap count, so
-// the gaps differ by at most one space and together get exactly `spare`.
-char* put_body(char* out, const Word* first_word, const Word* stop, long gaps, long spare,
-               bool justified) {
-  long accumulator = gaps / 2;
-  out = put_text(out, first_word->text, first_word->len);
-  for (const Word* w = first_word->next; w != stop; w = w->next) {
-    *out++ = ' ';
+// The words of a line, with the spare width spread over the gaps on a
+// justified line: an accumulator that starts at half the gap count hands
+// out one space each time it passes the gap count, so the gaps differ by
+// at most one space and together get exactly `spare`. E.g. 3 gaps and 2
+// spare: the accumulator goes 1, 3 (a space, back to 0), 2, 4 (a space),
+// so the gaps get 1, 0 and 1 spaces more.
+char* put_body(char* out, const LineWords& words, long spare, bool justified) {
+  long accumulator = words.gaps / 2;
+  out = put_text(out, words.first->text, words.first->len);
+  for (const Word* w = words.first->next.get(); w != words.stop; w = w->next.get()) {
+    out = put_spaces(out, gap_before(*w));
     if (justified) {
       accumulator += spare;
-      while (accumulator >= gaps) {
+      while (accumulator >= words.gaps) {
         *out++ = ' ';
-        accumulator -= gaps;
+        accumulator -= words.gaps;
       }
     }
-    if ((w->flags & WORD_EXTRA_SPACE) != 0) *out++ = ' ';
     out = put_text(out, w->text, w->len);
   }
   return out;
@@ -90,17 +105,12 @@ char* put_body(char* out, const Word* first_word, const Word* stop, long gaps, l
 // the others. False after writing the message.
 bool make_line(const Layout& layout, long index, const Word* w, LineArrayBuilder& lines,
                ErrorMessage& message) {
-  long natural = 0;
-  long gaps = 0;
-  const Word* stop = nullptr;
-  if (w != nullptr) {
-    stop = w->break_at;
-    natural = natural_length(w, stop);
-    for (const Word* v = w->next; v != stop; v = v->next) ++gaps;
-  }
-  bool justified = layout.just && ((w != nullptr && stop != nullptr) || layout.last);
-  long length = layout.prefix + natural;
-  if (layout.suffix > 0 || justified) length = layout.prefix + layout.fill_width + layout.suffix;
+  const LineWords words = line_words(w);
+  bool justified = layout.just && ((w != nullptr && words.stop != nullptr) || layout.last);
+  const long prefix = layout.prefix.length;
+  const long suffix = layout.suffix.length;
+  long length = prefix + words.natural;
+  if (suffix > 0 || justified) length = prefix + layout.fill_width + suffix;
 
   Owned<char[]> owned = allocate_array<char>(static_cast<std::size_t>(length) + 1);
   if (owned == nullptr) {
@@ -110,36 +120,23 @@ bool make_line(const Layout& layout, long index, const Word* w, LineArrayBuilder
   char* line = owned.get();
   if (!lines.add(std::move(owned), message)) return false;
 
-  char* out = put_prefix(line, layout, index);
-  if (w != nullptr) {
-    out = put_body(out, w, stop, gaps, layout.fill_width - natural, justified);
-  }
-  out = put_spaces(out, line + (length - layout.suffix) - out);
-  out = put_suffix(out, layout, index);
+  char* out = put_affix(line, layout, layout.prefix, index);
+  if (w != nullptr) out = put_body(out, words, layout.fill_width - words.natural, justified);
+  out = put_spaces(out, line + (length - suffix) - out);
+  out = put_affix(out, layout, layout.suffix, index);
   *out = 0;
   return true;
 }
 
 // The greatest natural length among the lines of the breaking.
-long longest_line(const Word* head) {
+long longest_line(const WordList& words) {
   long longest = 0;
-  for (const Word* w = head->next; w != nullptr; w = w->break_at) {
+  for (const Word* w = words.first(); w != nullptr; w = w->break_at) {
     long n = natural_length(w, w->break_at);
     if (n > longest) longest = n;
   }
   return longest;
 }
-
-// The words of one call, released on every way out.
-struct ParagraphWords {
-  Word head{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
-  Word* tail = &head;
-
-  ParagraphWords() = default;
-  ParagraphWords(const ParagraphWords&) = delete;
-  ParagraphWords& operator=(const ParagraphWords&) = delete;
-  ~ParagraphWords() { free_word_list(&head, tail); }
-};
 
 }  // namespace
 
@@ -160,37 +157,31 @@ LineArray format_paragraph(char* const* first, char* const* end, const Paragraph
   const long suffix = affixes.suffix;
   const long body_width = options.width - prefix - suffix;
 
-  ParagraphWords words;
-  if (!build_word_list(first, end, {prefix, suffix}, suffix_starts.get(), &words.head, words.tail,
-                       message)) {
+  WordList words;
+  if (!build_word_list(first, end, {prefix, suffix}, suffix_starts.get(), words, message)) {
     return LineArray();
   }
-  if (options.guess) mark_sentence_breaks(&words.head, words.tail, options.cap);
-  if (!handle_long_words(&words.head, words.tail, body_width, options.Report, message)) {
-    return LineArray();
-  }
-  const bool broken =
-      options.just
-          ? break_justified(&words.head, words.tail, body_width, options.last, message)
-          : break_lines(&words.head, words.tail, body_width, options.fit, options.last, message);
+  if (options.guess) mark_sentence_breaks(words, options.cap);
+  if (!handle_long_words(words, body_width, options.Report, message)) return LineArray();
+  const bool broken = options.just
+                          ? break_justified(words, body_width, options.last, message)
+                          : break_lines(words, body_width, options.fit, options.last, message);
   if (!broken) return LineArray();
 
   LineArrayBuilder lines;
   if (!lines.start(message)) return LineArray();
 
-  const Layout layout{first,
-                      line_count,
-                      suffix_starts.get(),
-                      affixes.first_prefix_len,
-                      affixes.first_suffix_len,
-                      options.hang,
-                      prefix,
-                      suffix,
-                      options.touch && !options.just ? longest_line(&words.head) : body_width,
-                      options.just,
-                      options.last};
+  const Layout layout{
+      .line_count = line_count,
+      .hang = options.hang,
+      .prefix = {first, prefix, affixes.first_prefix_len},
+      .suffix = {suffix_starts.get(), suffix, affixes.first_suffix_len},
+      .fill_width = options.touch && !options.just ? longest_line(words) : body_width,
+      .just = options.just,
+      .last = options.last,
+  };
   long made = 0;
-  for (const Word* w = words.head.next; made < options.hang || w != nullptr; ++made) {
+  for (const Word* w = words.first(); made < options.hang || w != nullptr; ++made) {
     if (!make_line(layout, made, w, lines, message)) return LineArray();
     if (w != nullptr) w = w->break_at;
   }

@@ -1,9 +1,10 @@
 #include "formatter/word_list.h"
 
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "support/byte_class.h"
+#include "support/memory.h"
 
 namespace kox {
 
@@ -17,32 +18,53 @@ bool is_terminator(unsigned char c) {
   return c == '.' || c == '?' || c == '!' || c == ':';
 }
 
-Word* new_word(const char* text, long len, unsigned char flags) {
-  Word* word = new (std::nothrow) Word;
-  if (word != nullptr) *word = Word{text, nullptr, nullptr, nullptr, 0, len, flags};
-  return word;
-}
-
-void append_word(Word*& tail, Word* word) {
-  word->prev = tail;
-  tail->next = word;
-  tail = word;
-}
-
-// Links `word` in just before `before`, which always has a predecessor
-// (at worst the head), so the tail never changes.
-void insert_before(Word* before, Word* word) {
-  word->prev = before->prev;
-  word->next = before;
-  before->prev->next = word;
-  before->prev = word;
-}
-
 }  // namespace
 
+long natural_length(const Word* first, const Word* stop) {
+  long n = first->len;
+  for (const Word* w = first->next.get(); w != stop; w = w->next.get())
+    n += gap_before(*w) + w->len;
+  return n;
+}
+
+WordList::~WordList() {
+  // From the tail back, so that releasing a word never reaches the words
+  // after it, however long the list.
+  while (tail_ != &head_) {
+    Word* prev = tail_->prev;
+    prev->next.reset();
+    tail_ = prev;
+  }
+}
+
+bool WordList::append(const char* text, long len, ErrorMessage& message) {
+  auto word = new_record(Word{text, tail_, nullptr, nullptr, 0, len, 0}, message);
+  if (word == nullptr) return false;
+  tail_->next = std::move(word);
+  tail_ = tail_->next.get();
+  return true;
+}
+
+bool WordList::insert_before(Word& before, const char* text, long len, unsigned char flags,
+                             ErrorMessage& message) {
+  auto word = new_record(Word{text, before.prev, nullptr, nullptr, 0, len, flags}, message);
+  if (word == nullptr) return false;
+  // `before` always has a predecessor, at worst the head, so the tail stays.
+  Word* prev = before.prev;
+  word->next = std::move(prev->next);
+  before.prev = word.get();
+  prev->next = std::move(word);
+  return true;
+}
+
+void WordList::remove(Word& word) {
+  Word* prev = word.prev;
+  word.next->prev = prev;
+  prev->next = std::move(word.next);  // releases `word`
+}
+
 bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
-                     const char** suffix_starts, Word* head, Word*& tail, ErrorMessage& message) {
-  (void)head;
+                     const char** suffix_starts, WordList& words, ErrorMessage& message) {
   const long prefix = affixes.prefix;
   const long suffix = affixes.suffix;
   bool first_word_pending = true;
@@ -66,12 +88,7 @@ bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
       // The paragraph's first word takes its line's indentation along.
       if (!first_word_pending) start = i;
       while (i < body_end && text[i] != ' ') ++i;
-      Word* word = new_word(text + start, i - start, 0);
-      if (word == nullptr) {
-        error_out_of_memory(message);
-        return false;
-      }
-      append_word(tail, word);
+      if (!words.append(text + start, i - start, message)) return false;
       first_word_pending = false;
     }
   }
@@ -100,10 +117,9 @@ bool word_ends_sentence(const Word& word) {
   return false;
 }
 
-void mark_sentence_breaks(Word* head, Word*& tail, bool cap) {
-  (void)tail;
-  Word* p = head;
-  for (Word* w = head->next; w != nullptr; p = w, w = w->next) {
+void mark_sentence_breaks(WordList& words, bool cap) {
+  const Word* p = words.head();
+  for (Word* w = words.first(); w != nullptr; p = w, w = w->next.get()) {
     if (word_ends_sentence(*w)) w->flags |= WORD_ENDS_SENTENCE;
     if ((p->flags & WORD_ENDS_SENTENCE) == 0 || !(cap || word_is_capitalized(*w))) continue;
     // One space between them on the same line: the end of p is not its
@@ -113,20 +129,16 @@ void mark_sentence_breaks(Word* head, Word*& tail, bool cap) {
       w->len += p->len + 1;
       w->flags = static_cast<unsigned char>((w->flags & ~WORD_EXTRA_SPACE) |
                                             (p->flags & WORD_EXTRA_SPACE));
-      p->prev->next = w;
-      w->prev = p->prev;
-      delete p;
+      words.remove(*w->prev);
     } else {
       w->flags |= WORD_EXTRA_SPACE;
     }
   }
 }
 
-bool handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
-                       ErrorMessage& message) {
-  (void)tail;
+bool handle_long_words(WordList& words, long body_width, bool Report, ErrorMessage& message) {
   if (Report) {
-    for (Word* w = head->next; w != nullptr; w = w->next) {
+    for (const Word* w = words.first(); w != nullptr; w = w->next.get()) {
       if (w->len > body_width) {
         long shown = w->len < kReportedWordMax ? w->len : kReportedWordMax;
         error_set(message, "Word too long: %.*s\n", static_cast<int>(shown), w->text);
@@ -135,37 +147,17 @@ bool handle_long_words(Word* head, Word*& tail, long body_width, bool Report,
     }
     return true;
   }
-  for (Word* w = head->next; w != nullptr; w = w->next) {
+  for (Word* w = words.first(); w != nullptr; w = w->next.get()) {
     while (w->len > body_width) {
-      Word* piece = new_word(w->text, body_width, w->flags & WORD_EXTRA_SPACE);
-      if (piece == nullptr) {
-        error_out_of_memory(message);
+      if (!words.insert_before(*w, w->text, body_width, w->flags & WORD_EXTRA_SPACE, message)) {
         return false;
       }
-      insert_before(w, piece);
       w->text += body_width;
       w->len -= body_width;
       w->flags &= static_cast<unsigned char>(~WORD_EXTRA_SPACE);
     }
   }
   return true;
-}
-
-void free_word_list(Word* head, Word*& tail) {
-  while (tail != head) {
-    Word* prev = tail->prev;
-    delete tail;
-    tail = prev;
-  }
-  head->next = nullptr;
-}
-
-long natural_length(const Word* first, const Word* stop) {
-  long n = first->len;
-  for (const Word* w = first->next; w != stop; w = w->next) {
-    n += 1 + w->len + ((w->flags & WORD_EXTRA_SPACE) != 0 ? 1 : 0);
-  }
-  return n;
 }
 
 }  // namespace kox

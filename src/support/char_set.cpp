@@ -32,11 +32,8 @@ bool in_classes(unsigned char c, unsigned char classes) {
 }
 
 CharSetPtr combine(const CharSet& a, const CharSet& b, bool is_union, ErrorMessage& message) {
-  CharSetPtr result = make_owned<CharSet>();
-  if (result == nullptr) {
-    error_out_of_memory(message);
-    return nullptr;
-  }
+  CharSetPtr result = new_record(CharSet{}, message);
+  if (result == nullptr) return nullptr;
   ItemBufferPtr included = buffer_create(1, message);
   if (included == nullptr) return nullptr;
   ItemBufferPtr excluded = buffer_create(1, message);
@@ -87,11 +84,8 @@ int hex_digit_value(unsigned char c) {
 }
 
 CharSetPtr charset_parse(const char* text, ErrorMessage& message) {
-  CharSetPtr set = make_owned<CharSet>();
-  if (set == nullptr) {
-    error_out_of_memory(message);
-    return nullptr;
-  }
+  CharSetPtr set = new_record(CharSet{}, message);
+  if (set == nullptr) return nullptr;
   ItemBufferPtr chars = buffer_create(1, message);
   if (chars == nullptr) return nullptr;
   static const char kEscapes[] = "_sbqQx";

@@ -38,9 +38,6 @@ class LineArray {
 // were added but not handed over are released with the builder.
 class LineArrayBuilder {
  public:
-  LineArrayBuilder() = default;
-  LineArrayBuilder(const LineArrayBuilder&) = delete;
-  LineArrayBuilder& operator=(const LineArrayBuilder&) = delete;
   ~LineArrayBuilder();
 
   // Creates the pointer buffer; false (message written) on failure.

@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+#include "support/error_message.h"
+
 namespace kox {
 
 inline void* allocate_bytes(std::size_t size) noexcept {
@@ -48,6 +50,14 @@ Owned<T[]> allocate_array(std::size_t count) noexcept {
 template <class T, class... Args>
 std::unique_ptr<T> make_owned(Args&&... args) noexcept {
   return std::unique_ptr<T>(new (std::nothrow) T{std::forward<Args>(args)...});
+}
+
+// A new record holding `value`; null after writing the message.
+template <class T>
+std::unique_ptr<T> new_record(T value, ErrorMessage& message) {
+  std::unique_ptr<T> record = make_owned<T>(std::move(value));
+  if (record == nullptr) error_out_of_memory(message);
+  return record;
 }
 
 }  // namespace kox

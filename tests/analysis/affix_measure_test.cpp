@@ -75,6 +75,10 @@ TEST(AffixMeasure, EdgeCases) {
       // that would have stopped it at the line's ends.
       {{"ab: x", "ab: y"}, "_A_a", false, 2, 0, 4, 0},
       {{"x |ab", "y |ab"}, "_A_a", false, 0, 2, 0, 4},
+      // Two spaces in front of the suffix shrink to one counting up to the
+      // line's end, not up to the outer suffix: [ab  |] and [cd  |] keep
+      // the outer suffix [ |] (measured up to it, the suffix would be 3).
+      {{"ab  |", "cd  |"}, "_A_a", false, 0, 2, 0, 2},
       {{"> x: ab |", "> x: cd |"}, "_A_a", true, 1, 0, 5, 2},
   };
   for (const MeasureCase& c : cases) check(c);

@@ -118,6 +118,23 @@ TEST(FormatParagraphAffixes, PrefixesAndSuffixesComeFromTheRightLines) {
          o.first_prefix_len = 5, o.first_suffix_len = 5;
        }),
        {"->a   <|", "->    <|"}},
+      // Two input lines and four output lines: hang 2 reaches the last
+      // input line, so the lines after it copy only the first-line share of
+      // each affix; with hang 1 they copy the last line's whole affixes.
+      {"paragraph as long as hang: first-line shares on both sides",
+       {"->aa bb<|", "=>cc dd>]"},
+       with([](Options& o) {
+         o.width = 8, o.prefix = 2, o.suffix = 2, o.hang = 2;
+         o.first_prefix_len = 1, o.first_suffix_len = 1;
+       }),
+       {"->aa  <|", "=>bb  >]", "= cc  > ", "= dd  > "}},
+      {"paragraph longer than hang: the last line's whole affixes",
+       {"->aa bb<|", "=>cc dd>]"},
+       with([](Options& o) {
+         o.width = 8, o.prefix = 2, o.suffix = 2, o.hang = 1;
+         o.first_prefix_len = 1, o.first_suffix_len = 1;
+       }),
+       {"->aa  <|", "=>bb  >]", "=>cc  >]", "=>dd  >]"}},
       {"blank bodies give no lines", {"> ", ">   "}, with([](Options& o) { o.prefix = 2; }), {}},
       {"suffix column at the width",
        {"aaaaaaaaaaaa bbbbbbb|"},

@@ -14,18 +14,15 @@ struct Words {
   std::string text;
   char* line;
   const char* suffix_start = nullptr;
-  Word head{};
-  Word* tail = &head;
+  WordList list;
   ErrorMessage message;
 
   explicit Words(std::string words) : text(std::move(words)), line(text.data()) {
-    build_word_list(&line, &line + 1, {}, &suffix_start, &head, tail, message);
-    EXPECT_FALSE(error_is_set(message));
+    EXPECT_TRUE(build_word_list(&line, &line + 1, {}, &suffix_start, list, message));
   }
-  ~Words() { free_word_list(&head, tail); }
 
   Word* find(const char* word) {
-    for (Word* w = head.next; w != nullptr; w = w->next) {
+    for (Word* w = list.first(); w != nullptr; w = w->next.get()) {
       if (std::string(w->text, static_cast<std::size_t>(w->len)) == word) return w;
     }
     return nullptr;
@@ -33,9 +30,9 @@ struct Words {
 
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
-    for (const Word* w = head.next; w != nullptr; w = w->break_at) {
+    for (const Word* w = list.first(); w != nullptr; w = w->break_at) {
       std::string line;
-      for (const Word* v = w; v != w->break_at; v = v->next) {
+      for (const Word* v = w; v != w->break_at; v = v->next.get()) {
         if (v != w) line += ' ';
         line.append(v->text, static_cast<std::size_t>(v->len));
       }
@@ -79,7 +76,7 @@ TEST(LineBreakingBottleneck, BestShortestLine) {
   };
   for (const auto& c : cases) {
     Words words(c.words);
-    EXPECT_EQ(best_shortest_line(&words.head, words.tail, c.width, c.last), c.expected)
+    EXPECT_EQ(best_shortest_line(words.list, c.width, c.last), c.expected)
         << c.words << " at " << c.width << (c.last ? " last" : "");
   }
 }
@@ -146,9 +143,8 @@ TEST(LineBreakingBreaks, ChoosesTheBreaking) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Words words(c.words);
-    bool broken = c.just
-                      ? break_justified(&words.head, words.tail, c.width, c.last, words.message)
-                      : break_lines(&words.head, words.tail, c.width, c.fit, c.last, words.message);
+    bool broken = c.just ? break_justified(words.list, c.width, c.last, words.message)
+                         : break_lines(words.list, c.width, c.fit, c.last, words.message);
     EXPECT_TRUE(broken);
     EXPECT_EQ(words.lines(), c.lines);
   }
@@ -158,7 +154,7 @@ TEST(LineBreakingBreaks, ExtraSpaceCountsOnlyInsideALine) {
   for (long width : {10L, 9L}) {
     Words words("aaa. Bbbb");
     words.find("Bbbb")->flags = WORD_EXTRA_SPACE;
-    break_lines(&words.head, words.tail, width, false, false, words.message);
+    break_lines(words.list, width, false, false, words.message);
     std::vector<std::string> expected{"aaa. Bbbb"};
     if (width == 9) expected = {"aaa.", "Bbbb"};
     EXPECT_EQ(words.lines(), expected) << width;
@@ -168,7 +164,7 @@ TEST(LineBreakingBreaks, ExtraSpaceCountsOnlyInsideALine) {
   for (bool marked : {false, true}) {
     Words words("aa. Bb cc");
     if (marked) words.find("Bb")->flags = WORD_EXTRA_SPACE;
-    EXPECT_EQ(break_justified(&words.head, words.tail, 9, true, words.message), !marked);
+    EXPECT_EQ(break_justified(words.list, 9, true, words.message), !marked);
     EXPECT_STREQ(words.message.text, marked ? "Cannot justify.\n" : "");
     if (!marked) {
       EXPECT_EQ(words.lines(), std::vector<std::string>{"aa. Bb cc"});
@@ -196,9 +192,8 @@ TEST(LineBreakingBreaks, Failures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Words words(c.words);
-    bool broken = c.just
-                      ? break_justified(&words.head, words.tail, c.width, c.last, words.message)
-                      : break_lines(&words.head, words.tail, c.width, false, c.last, words.message);
+    bool broken = c.just ? break_justified(words.list, c.width, c.last, words.message)
+                         : break_lines(words.list, c.width, false, c.last, words.message);
     EXPECT_EQ(broken, *c.message == 0);
     EXPECT_STREQ(words.message.text, c.message);
   }

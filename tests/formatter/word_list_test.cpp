@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,39 +22,39 @@ std::ostream& operator<<(std::ostream& out, const Piece& p) {
   return out << "[" << p.text << "]/" << p.flags;
 }
 
-// A paragraph's lines with the word list built from them; the list is
-// released when the fixture goes.
+// A paragraph's lines with the word list built from them.
 struct Paragraph {
   std::vector<std::string> storage;
   std::vector<char*> lines;
   std::vector<const char*> suffix_starts;
-  Word head{};
-  Word* tail = &head;
+  std::optional<WordList> words;
   ErrorMessage message;
 
   Paragraph(std::vector<std::string> text, long prefix = 0, long suffix = 0, bool now = true)
       : storage(std::move(text)), suffix_starts(storage.size(), nullptr) {
     for (auto& line : storage) lines.push_back(line.data());
+    words.emplace();
     if (now) build(prefix, suffix);
   }
-  ~Paragraph() { free_word_list(&head, tail); }
 
+  // Builds into a fresh list, the old one released.
   bool build(long prefix = 0, long suffix = 0) {
     message = ErrorMessage{};
+    words.emplace();
     return build_word_list(lines.data(), lines.data() + lines.size(), {prefix, suffix},
-                           suffix_starts.data(), &head, tail, message);
+                           suffix_starts.data(), *words, message);
   }
 
-  // Words in order, also checking that the backward links and `tail`
+  // Words in order, also checking that the backward links and the tail
   // agree with the forward ones.
   std::vector<Piece> pieces() const {
     std::vector<Piece> out;
-    const Word* before = &head;
-    for (const Word* w = head.next; w != nullptr; before = w, w = w->next) {
+    const Word* before = words->head();
+    for (const Word* w = words->first(); w != nullptr; before = w, w = w->next.get()) {
       EXPECT_EQ(w->prev, before);
       out.push_back({std::string(w->text, static_cast<std::size_t>(w->len)), w->flags});
     }
-    EXPECT_EQ(tail, before);
+    EXPECT_EQ(words->tail(), before);
     return out;
   }
   std::vector<std::string> texts() const {
@@ -138,8 +139,8 @@ TEST(WordListBuild, OutOfMemoryLeavesAWellLinkedList) {
     bool built = p.build();
     EXPECT_EQ(built, !failure_was_hit());
     EXPECT_STREQ(p.message.text, built ? "" : "Out of memory.\n");
-    p.pieces();  // checks the links
-    free_word_list(&p.head, p.tail);
+    p.pieces();         // checks the links
+    p.words.emplace();  // releases the words before the leak check
   });
   EXPECT_EQ(failures, 5);
 }
@@ -200,7 +201,7 @@ TEST(WordListSentences, JoinsOrMarks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Paragraph p(c.lines, 0, c.suffix);
-    mark_sentence_breaks(&p.head, p.tail, c.cap);
+    mark_sentence_breaks(*p.words, c.cap);
     EXPECT_EQ(p.pieces(), c.words);
   }
 }
@@ -211,21 +212,19 @@ TEST(WordListSentences, NeverJoinsAcrossLinesThatTouchInMemory) {
   char storage[] = "ends.\0Next";
   char* lines[] = {storage, storage + 6};
   const char* suffix_starts[2];
-  Word head{};
-  Word* tail = &head;
+  WordList words;
   ErrorMessage message;
-  build_word_list(lines, lines + 2, {}, suffix_starts, &head, tail, message);
-  mark_sentence_breaks(&head, tail, false);
-  ASSERT_NE(head.next, tail);
-  EXPECT_EQ(tail->flags, WORD_EXTRA_SPACE);
-  EXPECT_EQ(tail->len, 4);
-  free_word_list(&head, tail);
+  ASSERT_TRUE(build_word_list(lines, lines + 2, {}, suffix_starts, words, message));
+  mark_sentence_breaks(words, false);
+  ASSERT_NE(words.first(), words.tail());
+  EXPECT_EQ(words.tail()->flags, WORD_EXTRA_SPACE);
+  EXPECT_EQ(words.tail()->len, 4);
 }
 
 TEST(WordListLongWords, CutsIntoPiecesOfTheBodyWidth) {
   Paragraph p({"x.  Abcdefghijklmnopqrstuvwxy.  Z 0123456789"});
-  mark_sentence_breaks(&p.head, p.tail, false);
-  EXPECT_TRUE(handle_long_words(&p.head, p.tail, 10, false, p.message));
+  mark_sentence_breaks(*p.words, false);
+  EXPECT_TRUE(handle_long_words(*p.words, 10, false, p.message));
   const unsigned X = WORD_EXTRA_SPACE;
   const unsigned E = WORD_ENDS_SENTENCE;
   EXPECT_EQ(p.pieces(), (std::vector<Piece>{{"x.", E},
@@ -251,7 +250,7 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
   for (const auto& c : cases) {
     Paragraph p({c.text});
     auto before = p.texts();
-    EXPECT_EQ(handle_long_words(&p.head, p.tail, 10, true, p.message), c.message.empty());
+    EXPECT_EQ(handle_long_words(*p.words, 10, true, p.message), c.message.empty());
     EXPECT_EQ(p.message.text, c.message);
     EXPECT_EQ(p.texts(), before);
   }
@@ -260,7 +259,7 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
 TEST(WordListLongWords, OutOfMemoryLeavesAWellLinkedList) {
   Paragraph p({"ab " + std::string(25, 'c') + " d"}, 0, 0, false);
   long failures = testing::run_with_each_allocation_failing([&p] {
-    bool done = p.build() && handle_long_words(&p.head, p.tail, 10, false, p.message);
+    bool done = p.build() && handle_long_words(*p.words, 10, false, p.message);
     EXPECT_EQ(done, !failure_was_hit());
     if (!done) {
       EXPECT_STREQ(p.message.text, "Out of memory.\n");
@@ -268,8 +267,8 @@ TEST(WordListLongWords, OutOfMemoryLeavesAWellLinkedList) {
       EXPECT_EQ(p.texts(),
                 (std::vector<std::string>{"ab", "cccccccccc", "cccccccccc", "ccccc", "d"}));
     }
-    p.pieces();  // checks the links
-    free_word_list(&p.head, p.tail);
+    p.pieces();         // checks the links
+    p.words.emplace();  // releases the words before the leak check
   });
   // Three words, then two pieces cut off the long one.
   EXPECT_EQ(failures, 3 + 2);
