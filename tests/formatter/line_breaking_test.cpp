@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +200,234 @@ TEST(LineBreakingBreaks, Failures) {
     EXPECT_EQ(broken, *c.message == 0);
     EXPECT_STREQ(words.message.text, c.message);
   }
+}
+
+// ---- against an exhaustive search ----
+
+// A line of words first..last (positions in the paragraph, inclusive).
+struct Span {
+  int first;
+  int last;
+};
+
+// Every way to break words 0..count-1 into lines, in text order.
+std::vector<std::vector<Span>> all_breakings(int count) {
+  std::vector<std::vector<Span>> breakings;
+  if (count == 0) return breakings;
+  for (unsigned mask = 0; mask < (1u << (count - 1)); ++mask) {
+    std::vector<Span> lines;
+    int first = 0;
+    for (int k = 0; k < count - 1; ++k) {
+      if (mask & (1u << k)) {
+        lines.push_back({first, k});
+        first = k + 1;
+      }
+    }
+    lines.push_back({first, count - 1});
+    breakings.push_back(lines);
+  }
+  return breakings;
+}
+
+// Judges breakings by the criteria of both methods, straight from their
+// definitions, with no dynamic programming.
+struct Judge {
+  std::vector<const Word*> words;
+  long width;
+  bool last;
+
+  long natural(const Span& line) const {
+    long n = words[line.first]->len;
+    for (int k = line.first + 1; k <= line.last; ++k) {
+      n += 1 + ((words[k]->flags & WORD_EXTRA_SPACE) ? 1 : 0) + words[k]->len;
+    }
+    return n;
+  }
+  bool counted(const std::vector<Span>& lines, std::size_t k) const {
+    return last || k + 1 < lines.size();
+  }
+  bool admissible(const std::vector<Span>& lines) const {
+    return std::all_of(lines.begin(), lines.end(),
+                       [&](const Span& line) { return natural(line) <= width; });
+  }
+  // The shortest counted line, or the width when none counts.
+  long shortest(const std::vector<Span>& lines) const {
+    long least = width;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (counted(lines, k)) least = std::min(least, natural(lines[k]));
+    }
+    return least;
+  }
+  std::int64_t squares(const std::vector<Span>& lines) const {
+    std::int64_t sum = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::int64_t shortfall = width - natural(lines[k]);
+      if (counted(lines, k)) sum += shortfall * shortfall;
+    }
+    return sum;
+  }
+  // The spaces that the widest gap of a justified line receives; a line
+  // of one word needs the whole width.
+  long need(const Span& line) const {
+    long gaps = line.last - line.first;
+    if (gaps == 0) return width;
+    return (width - natural(line) + gaps - 1) / gaps;
+  }
+  long widest_need(const std::vector<Span>& lines) const {
+    long most = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (counted(lines, k)) most = std::max(most, need(lines[k]));
+    }
+    return most;
+  }
+  // The squares of the spaces added to each gap, spread as evenly as
+  // possible, summed gap by gap.
+  std::int64_t spread_squares(const std::vector<Span>& lines) const {
+    std::int64_t sum = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (!counted(lines, k)) continue;
+      long gaps = lines[k].last - lines[k].first;
+      long spare = width - natural(lines[k]);
+      for (long g = 0; g < gaps; ++g) {
+        std::int64_t added = spare / gaps + (g < spare % gaps ? 1 : 0);
+        sum += added * added;
+      }
+    }
+    return sum;
+  }
+};
+
+// The best shortest line over every breaking; -1 when none is admissible.
+long searched_shortest(const Judge& judge, const std::vector<std::vector<Span>>& breakings) {
+  long best = -1;
+  for (const auto& lines : breakings) {
+    if (judge.admissible(lines)) best = std::max(best, judge.shortest(lines));
+  }
+  return breakings.empty() ? judge.width : best;
+}
+
+// The breaking that the code under test chose, read from `break_at`.
+std::vector<Span> chosen_breaking(const Judge& judge) {
+  std::vector<Span> lines;
+  for (std::size_t k = 0; k < judge.words.size();) {
+    const Word* stop = judge.words[k]->break_at;
+    std::size_t end = k + 1;
+    while (end < judge.words.size() && judge.words[end] != stop) ++end;
+    lines.push_back({static_cast<int>(k), static_cast<int>(end) - 1});
+    k = end;
+  }
+  return lines;
+}
+
+struct RandomParagraph {
+  std::string text;
+  char* line;
+  const char* suffix_start = nullptr;
+  WordList list;
+  std::vector<const Word*> words;
+
+  RandomParagraph(std::mt19937& random, int count) {
+    for (int k = 0; k < count; ++k) {
+      if (k > 0) text += ' ';
+      text += std::string(1 + random() % 5, 'a' + k);
+    }
+    line = text.data();
+    ErrorMessage message;
+    EXPECT_TRUE(build_word_list(&line, &line + 1, {}, &suffix_start, list, message));
+    for (Word* w = list.first(); w != nullptr; w = w->next.get()) {
+      if (random() % 4 == 0) w->flags = WORD_EXTRA_SPACE;
+      words.push_back(w);
+    }
+  }
+};
+
+// For random paragraphs of up to 10 words and small widths, every method
+// must reach the best values of its criteria that a search of every
+// breaking finds; which of several equally good breakings it takes is not
+// compared.
+TEST(LineBreakingSearch, ReachesTheBestValuesOfEveryBreaking) {
+  std::mt19937 random(2024);
+  int broken_lines = 0;
+  int narrowed = 0;
+  int justified = 0;
+  for (int round = 0; round < 3000; ++round) {
+    RandomParagraph paragraph(random, static_cast<int>(random() % 11));
+    const long body_width = 1 + static_cast<long>(random() % 16);
+    const bool last = random() % 2;
+    const auto breakings = all_breakings(static_cast<int>(paragraph.words.size()));
+    SCOPED_TRACE("round " + std::to_string(round) + ": [" + paragraph.text + "] width " +
+                 std::to_string(body_width) + (last ? " last" : ""));
+
+    const Judge judge{paragraph.words, body_width, last};
+    EXPECT_EQ(best_shortest_line(paragraph.list, body_width, last),
+              searched_shortest(judge, breakings));
+
+    for (bool fit : {false, true}) {
+      // Under fit the working width is the one whose difference from its
+      // best shortest line is least, the widest of equals.
+      long width = body_width;
+      if (fit) {
+        long best = body_width + 1;
+        for (long w = body_width;; --w) {
+          long r = searched_shortest({paragraph.words, w, last}, breakings);
+          if (r < 0) break;
+          if (w - r < best) {
+            width = w;
+            best = w - r;
+          }
+        }
+        if (width < body_width) ++narrowed;
+      }
+      const Judge at{paragraph.words, width, last};
+      const long shortest = searched_shortest(at, breakings);
+      ErrorMessage message;
+      bool ok = break_lines(paragraph.list, body_width, fit, last, message);
+      ASSERT_EQ(ok, shortest >= 0) << message.text;
+      if (!ok || breakings.empty()) continue;
+      std::int64_t least = -1;
+      for (const auto& lines : breakings) {
+        if (!at.admissible(lines) || at.shortest(lines) != shortest) continue;
+        std::int64_t squares = at.squares(lines);
+        if (least < 0 || squares < least) least = squares;
+      }
+      const std::vector<Span> chosen = chosen_breaking(at);
+      ASSERT_TRUE(at.admissible(chosen)) << "fit " << fit;
+      EXPECT_EQ(at.shortest(chosen), shortest) << "fit " << fit;
+      EXPECT_EQ(at.squares(chosen), least) << "fit " << fit;
+      if (chosen.size() > 1) ++broken_lines;
+    }
+
+    long widest = body_width;  // no breaking avoids a justified single word
+    for (const auto& lines : breakings) {
+      if (judge.admissible(lines)) widest = std::min(widest, judge.widest_need(lines));
+    }
+    ErrorMessage message;
+    bool ok = break_justified(paragraph.list, body_width, last, message);
+    if (breakings.empty()) {  // no words: nothing to do, nothing to fail
+      EXPECT_TRUE(ok);
+      continue;
+    }
+    ASSERT_EQ(ok, widest < body_width) << message.text;
+    if (!ok) {
+      EXPECT_STREQ(message.text, "Cannot justify.\n");
+      continue;
+    }
+    std::int64_t least = -1;
+    for (const auto& lines : breakings) {
+      if (!judge.admissible(lines) || judge.widest_need(lines) > widest) continue;
+      std::int64_t squares = judge.spread_squares(lines);
+      if (least < 0 || squares < least) least = squares;
+    }
+    const std::vector<Span> chosen = chosen_breaking(judge);
+    ASSERT_TRUE(judge.admissible(chosen));
+    EXPECT_EQ(judge.widest_need(chosen), widest);
+    EXPECT_EQ(judge.spread_squares(chosen), least);
+    if (chosen.size() > 1) ++justified;
+  }
+  // The rounds reach the interesting cases often enough.
+  EXPECT_GT(broken_lines, 1000);
+  EXPECT_GT(narrowed, 300);
+  EXPECT_GT(justified, 300);
 }
 
 }  // namespace
