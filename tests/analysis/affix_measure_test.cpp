@@ -4,12 +4,14 @@
 
 #include <string>
 #include <vector>
-#include "testing/records.h"
+
+#include "testing/toolkit.h"
 
 namespace kox {
 namespace {
 
 using testing::parse_set;
+using testing::TextLines;
 
 struct MeasureCase {
   std::vector<std::string> lines;
@@ -20,11 +22,9 @@ struct MeasureCase {
 };
 
 void check(const MeasureCase& c) {
-  std::vector<std::string> text = c.lines;
-  std::vector<char*> lines;
-  for (std::string& line : text) lines.push_back(line.data());
+  TextLines lines(c.lines);
   CharSetPtr body_chars = parse_set(c.body_chars);
-  AffixLengths got = measure_affixes(lines.data(), lines.data() + lines.size(), *body_chars, c.body,
+  AffixLengths got = measure_affixes(lines.begin(), lines.end(), *body_chars, c.body,
                                      {c.outer_prefix, c.outer_suffix});
   std::string shown;
   for (const std::string& line : c.lines) shown += "[" + line + "] ";

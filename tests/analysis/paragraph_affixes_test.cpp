@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "analysis/paragraphs.h"
-#include "testing/records.h"
+#include "testing/toolkit.h"
 
 namespace kox {
 namespace {
 
 using testing::parse_set;
-
-struct Lines {
-  std::vector<std::string> text;
-  std::vector<char*> pointers;
-  explicit Lines(std::vector<std::string> given) : text(std::move(given)) {
-    for (std::string& line : text) pointers.push_back(line.data());
-  }
-  char* const* begin() const { return pointers.data(); }
-  char* const* end() const { return pointers.data() + pointers.size(); }
-};
+using Lines = testing::TextLines;
 
 struct Chosen {
   long first_prefix, first_suffix, prefix, suffix;
@@ -95,7 +86,7 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
     split_paragraphs(section.begin(), section.end(), {.body_chars = *no_body_chars}, infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, LINE_BODILESS);
-    Lines paragraph({section.text[0]});
+    Lines paragraph({section.text()[0]});
     EXPECT_EQ(choose(paragraph, infos[0], "", 0, true), (Chosen{6, 2, 6, 2}));
   }
   {

@@ -11,9 +11,7 @@
 #include "analysis/paragraph_affixes.h"
 #include "analysis/paragraphs.h"
 #include "analysis/section_reader.h"
-#include "support/line_array.h"
-#include "support/memory.h"
-#include "testing/records.h"
+#include "testing/toolkit.h"
 
 namespace kox {
 namespace {
@@ -44,11 +42,7 @@ struct Delimited {
   }
   std::vector<std::string> texts() const { return {section->lines.begin(), section->lines.end()}; }
   std::vector<Record> records() const {
-    std::vector<Record> result;
-    for (std::size_t k = 0; k < section->lines.size(); ++k) {
-      result.push_back(testing::record_of(section->infos[k]));
-    }
-    return result;
+    return testing::records_of(section->infos.get(), section->lines.size());
   }
 };
 
@@ -164,14 +158,10 @@ TEST(ParagraphLimits, LongAffixes) {
   // is vacant; the last two share 5,000 more marks.
   split_paragraphs(read, end, {.body_chars = *letters}, infos);
   find_superfluous_lines(read, end, infos);
-  std::vector<Record> got;
-  for (int k = 0; k < 4; ++k) {
-    got.push_back(testing::record_of(infos[k]));
-  }
-  EXPECT_EQ(got, (std::vector<Record>{{P, 40000, 40000, 0},
-                                      {B, 40000, 40000, ' '},
-                                      {P, 45000, 40000, 0},
-                                      {0, 45000, 40000, 0}}));
+  EXPECT_EQ(testing::records_of(infos, 4), (std::vector<Record>{{P, 40000, 40000, 0},
+                                                                {B, 40000, 40000, ' '},
+                                                                {P, 45000, 40000, 0},
+                                                                {0, 45000, 40000, 0}}));
 
   ParagraphAffixes chosen =
       choose_affixes(read + 2, end, infos[2], {.body_chars = *letters, .quote_chars = *none});

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,8 +10,7 @@
 #include "analysis/affix_measure.h"
 #include "analysis/section_reader.h"
 #include "support/line_array.h"
-#include "support/memory.h"
-#include "testing/records.h"
+#include "testing/toolkit.h"
 
 namespace kox {
 namespace {
@@ -26,31 +24,23 @@ constexpr unsigned char P = LINE_STARTS_PARAGRAPH;
 constexpr unsigned char X = LINE_SUPERFLUOUS;
 
 // A section's lines with all-zero records, or with the given flags.
-struct Section {
-  std::vector<std::string> text;
-  std::vector<char*> lines;
+struct Recorded {
+  testing::TextLines lines;
   std::vector<LineInfo> infos;
 
-  explicit Section(std::vector<std::string> given, std::vector<unsigned char> flags = {})
-      : text(std::move(given)), infos(text.size(), LineInfo{0, 0, 0, 0}) {
-    for (std::string& line : text) lines.push_back(line.data());
+  explicit Recorded(std::vector<std::string> text, std::vector<unsigned char> flags = {})
+      : lines(std::move(text)), infos(lines.size(), LineInfo{0, 0, 0, 0}) {
     for (std::size_t k = 0; k < flags.size(); ++k) infos[k].flags = flags[k];
   }
-  char* const* begin() const { return lines.data(); }
-  char* const* end() const { return lines.data() + lines.size(); }
+  char* const* begin() const { return lines.begin(); }
+  char* const* end() const { return lines.end(); }
   void split(const char* body_chars, long repeat, bool div = false, bool body = false) {
     CharSetPtr set = parse_set(body_chars);
     split_paragraphs(begin(), end(),
                      {.body_chars = *set, .repeat = repeat, .body = body, .div = div},
                      infos.data());
   }
-  std::vector<Record> records() const {
-    std::vector<Record> result;
-    for (const LineInfo& info : infos) {
-      result.push_back(testing::record_of(info));
-    }
-    return result;
-  }
+  std::vector<Record> records() const { return testing::records_of(infos.data(), infos.size()); }
 };
 
 struct SplitCase {
@@ -111,14 +101,14 @@ TEST(ParagraphSplit, DelimitsParagraphsAndBodilessLines) {
        {{P, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
   };
   for (const SplitCase& c : cases) {
-    Section section(c.lines);
+    Recorded section(c.lines);
     section.split("_A_a", c.repeat, c.div);
     EXPECT_EQ(section.records(), c.want) << c.name;
   }
 }
 
 TEST(ParagraphSplit, EmptyRunChangesNothing) {
-  Section section({"a"}, {I});
+  Recorded section({"a"}, {I});
   CharSetPtr letters = parse_set("_A_a");
   split_paragraphs(section.begin(), section.begin(), {.body_chars = *letters},
                    section.infos.data());
@@ -149,7 +139,7 @@ TEST(Superfluous, KeepsOneVacantLineBetweenLinesWithText) {
        {{P, 1, 0, 0}, {B, 1, 0, ' '}, {B, 1, 0, '-'}, {B, 1, 0, ' '}, {P, 1, 0, 0}}},
   };
   for (const SuperfluousCase& c : cases) {
-    Section section(c.lines);
+    Recorded section(c.lines);
     section.split("_A_a", 3);
     find_superfluous_lines(section.begin(), section.end(), section.infos.data());
     EXPECT_EQ(section.records(), c.want) << c.lines[0] << " / " << c.lines[1];
@@ -157,7 +147,7 @@ TEST(Superfluous, KeepsOneVacantLineBetweenLinesWithText) {
 }
 
 TEST(Superfluous, InvisibleLinesKeepTheirFlagAndCanBeChosen) {
-  Section section({"> a", ">", ">", "> b"}, {I, I, I, 0});
+  Recorded section({"> a", ">", ">", "> b"}, {I, I, I, 0});
   section.split("_A_a", 0);
   find_superfluous_lines(section.begin(), section.end(), section.infos.data());
   EXPECT_EQ(section.records(), (std::vector<Record>{
@@ -179,7 +169,7 @@ TEST(Superfluous, KeptVacantLineMayBeTheInvisibleOne) {
   CharSetPtr quote = parse_set("> ");
   CharSetPtr body_chars = parse_set("");
   ErrorMessage message;
-  std::optional<kox::Section> section = read_section(
+  std::optional<Section> section = read_section(
       in, {.protective_chars = *protective, .quote_chars = *quote, .invis = true, .quote = true},
       message);
   ASSERT_TRUE(section);
@@ -267,8 +257,8 @@ TEST(ParagraphSplit, MatchesTheStepsOnRandomSections) {
     bool body = random() % 2;
     bool div = random() % 2;
     const CharSet& body_chars = random() % 2 ? *letters : *no_body_chars;
-    Section mine(text, std::vector<unsigned char>(text.size(), 0));
-    Section theirs(text);
+    Recorded mine(text, std::vector<unsigned char>(text.size(), 0));
+    Recorded theirs(text);
     mine.infos[0].flags = theirs.infos[0].flags = I;
     split_paragraphs(mine.begin(), mine.end(),
                      {.body_chars = body_chars, .repeat = repeat, .body = body, .div = div},

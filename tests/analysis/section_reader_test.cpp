@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/line_array.h"
-#include "support/memory.h"
 #include "testing/alloc_hook.h"
-#include "testing/records.h"
+#include "testing/toolkit.h"
 
 namespace kox {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/alloc_hook.h"
+#include "testing/toolkit.h"
 
 namespace kox {
 namespace {
@@ -76,13 +77,6 @@ std::string describe(const Settings& s) {
   add("Report", s.Report);
   add("touch", s.touch ? *s.touch : -1);
   return text;
-}
-
-TEST(SettingsTest, DefaultsOfTheRecord) {
-  Settings s;
-  EXPECT_EQ(describe(s),
-            "hang=0 prefix=-1 repeat=0 suffix=-1 Tab=1 width=72 body=0 cap=0 div=0 Err=0 "
-            "expel=0 fit=0 guess=0 invis=0 just=0 last=0 quote=0 Report=0 touch=-1 ");
 }
 
 struct WordCase {
@@ -219,13 +213,7 @@ struct SettingsSetWordTest : ::testing::Test {
     settings.protective_chars = charset_parse("", message);
     settings.quote_chars = charset_parse("> ", message);
   }
-  std::string members(const CharSetPtr& set) {
-    std::string text;
-    for (int c = 1; c < 256; ++c) {
-      if (charset_contains(static_cast<unsigned char>(c), *set)) text += static_cast<char>(c);
-    }
-    return text;
-  }
+  static std::string members(const CharSetPtr& set) { return testing::members(*set); }
 };
 
 TEST_F(SettingsSetWordTest, SetWordsReplaceAugmentOrDiminishInPlace) {

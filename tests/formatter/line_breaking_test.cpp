@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "testing/toolkit.h"
+
 namespace kox {
 namespace {
 
 // Words given as one line of text, broken by the code under test; the
 // result is read back as lines of words joined by single spaces.
 struct Words {
-  std::string text;
-  char* line;
+  testing::TextLines line;
   const char* suffix_start = nullptr;
   WordList list;
   ErrorMessage message;
 
-  explicit Words(std::string words) : text(std::move(words)), line(text.data()) {
-    EXPECT_TRUE(build_word_list(&line, &line + 1, {}, &suffix_start, list, message));
+  explicit Words(std::string words) : line({std::move(words)}) {
+    EXPECT_TRUE(build_word_list(line.begin(), line.end(), {}, &suffix_start, list, message));
   }
 
   Word* find(const char* word) {
@@ -319,21 +320,28 @@ std::vector<Span> chosen_breaking(const Judge& judge) {
   return lines;
 }
 
+// `count` words of 1 to 5 letters.
+std::string random_words(std::mt19937& random, int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) text += ' ';
+    text += std::string(1 + random() % 5, static_cast<char>('a' + k));
+  }
+  return text;
+}
+
+// Random words, a quarter of them with the extra-space mark.
 struct RandomParagraph {
   std::string text;
-  char* line;
+  testing::TextLines line;
   const char* suffix_start = nullptr;
   WordList list;
   std::vector<const Word*> words;
 
-  RandomParagraph(std::mt19937& random, int count) {
-    for (int k = 0; k < count; ++k) {
-      if (k > 0) text += ' ';
-      text += std::string(1 + random() % 5, 'a' + k);
-    }
-    line = text.data();
+  RandomParagraph(std::mt19937& random, int count)
+      : text(random_words(random, count)), line({text}) {
     ErrorMessage message;
-    EXPECT_TRUE(build_word_list(&line, &line + 1, {}, &suffix_start, list, message));
+    EXPECT_TRUE(build_word_list(line.begin(), line.end(), {}, &suffix_start, list, message));
     for (Word* w = list.first(); w != nullptr; w = w->next.get()) {
       if (random() % 4 == 0) w->flags = WORD_EXTRA_SPACE;
       words.push_back(w);

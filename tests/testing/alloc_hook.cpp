@@ -78,6 +78,12 @@ bool allocation_failure_hit() {
   return hit.load(std::memory_order_relaxed);
 }
 
+bool failure_was_hit() {
+  if (allocation_failure_hit()) return true;
+  fail_allocation_at(0);
+  return false;
+}
+
 long live_allocations() {
   return live.load(std::memory_order_relaxed);
 }

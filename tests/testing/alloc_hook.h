@@ -11,6 +11,10 @@ namespace kox::testing {
 void fail_allocation_at(long n);
 // True once the armed failure has happened.
 bool allocation_failure_hit();
+// Ends the part of an attempt that runs the code under test: tells whether
+// the armed failure was hit and, when it was not, disarms it so that the
+// checks that follow may allocate.
+bool failure_was_hit();
 // Blocks allocated and not yet released, over the whole process.
 long live_allocations();
 
