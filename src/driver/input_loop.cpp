@@ -9,7 +9,6 @@
 #include "analysis/section_reader.h"
 #include "formatter/output_lines.h"
 #include "support/line_array.h"
-#include "support/memory.h"
 
 namespace kox {
 
