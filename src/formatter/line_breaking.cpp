@@ -15,7 +15,7 @@ struct Candidate {
   long gaps;        // places between its words
 
   // The word that begins the next line; none for the paragraph's final line.
-  Word* continuation() const { return last_word->next.get(); }
+  Word* continuation() const { return last_word->next; }
   bool is_final() const { return continuation() == nullptr; }
 };
 

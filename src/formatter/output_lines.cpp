@@ -43,7 +43,7 @@ LineWords line_words(const Word* first) {
   words.first = first;
   words.stop = first->break_at;
   words.natural = natural_length(first, words.stop);
-  for (const Word* v = first->next.get(); v != words.stop; v = v->next.get()) ++words.gaps;
+  for (const Word* v = first->next; v != words.stop; v = v->next) ++words.gaps;
   return words;
 }
 
@@ -86,7 +86,7 @@ char* put_affix(char* out, const Layout& layout, const AffixSide& side, long ind
 char* put_body(char* out, const LineWords& words, long spare, bool justified) {
   long accumulator = words.gaps / 2;
   out = put_text(out, words.first->text, words.first->len);
-  for (const Word* w = words.first->next.get(); w != words.stop; w = w->next.get()) {
+  for (const Word* w = words.first->next; w != words.stop; w = w->next) {
     out = put_spaces(out, gap_before(*w));
     if (justified) {
       accumulator += spare;

@@ -22,45 +22,8 @@ bool is_terminator(unsigned char c) {
 
 long natural_length(const Word* first, const Word* stop) {
   long n = first->len;
-  for (const Word* w = first->next.get(); w != stop; w = w->next.get())
-    n += gap_before(*w) + w->len;
+  for (const Word* w = first->next; w != stop; w = w->next) n += gap_before(*w) + w->len;
   return n;
-}
-
-WordList::~WordList() {
-  // From the tail back, so that releasing a word never reaches the words
-  // after it, however long the list.
-  while (tail_ != &head_) {
-    Word* prev = tail_->prev;
-    prev->next.reset();
-    tail_ = prev;
-  }
-}
-
-bool WordList::append(const char* text, long len, ErrorMessage& message) {
-  auto word = new_record(Word{text, tail_, nullptr, nullptr, 0, len, 0}, message);
-  if (word == nullptr) return false;
-  tail_->next = std::move(word);
-  tail_ = tail_->next.get();
-  return true;
-}
-
-bool WordList::insert_before(Word& before, const char* text, long len, unsigned char flags,
-                             ErrorMessage& message) {
-  auto word = new_record(Word{text, before.prev, nullptr, nullptr, 0, len, flags}, message);
-  if (word == nullptr) return false;
-  // `before` always has a predecessor, at worst the head, so the tail stays.
-  Word* prev = before.prev;
-  word->next = std::move(prev->next);
-  before.prev = word.get();
-  prev->next = std::move(word);
-  return true;
-}
-
-void WordList::remove(Word& word) {
-  Word* prev = word.prev;
-  word.next->prev = prev;
-  prev->next = std::move(word.next);  // releases `word`
 }
 
 bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
@@ -88,7 +51,10 @@ bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
       // The paragraph's first word takes its line's indentation along.
       if (!first_word_pending) start = i;
       while (i < body_end && text[i] != ' ') ++i;
-      if (!words.append(text + start, i - start, message)) return false;
+      auto word =
+          new_record(Word{text + start, nullptr, nullptr, nullptr, 0, i - start, 0}, message);
+      if (word == nullptr) return false;
+      words.append(std::move(word));
       first_word_pending = false;
     }
   }
@@ -119,7 +85,7 @@ bool word_ends_sentence(const Word& word) {
 
 void mark_sentence_breaks(WordList& words, bool cap) {
   const Word* p = words.head();
-  for (Word* w = words.first(); w != nullptr; p = w, w = w->next.get()) {
+  for (Word* w = words.first(); w != nullptr; p = w, w = w->next) {
     if (word_ends_sentence(*w)) w->flags |= WORD_ENDS_SENTENCE;
     if ((p->flags & WORD_ENDS_SENTENCE) == 0 || !(cap || word_is_capitalized(*w))) continue;
     // One space between them on the same line: the end of p is not its
@@ -138,7 +104,7 @@ void mark_sentence_breaks(WordList& words, bool cap) {
 
 bool handle_long_words(WordList& words, long body_width, bool Report, ErrorMessage& message) {
   if (Report) {
-    for (const Word* w = words.first(); w != nullptr; w = w->next.get()) {
+    for (const Word* w = words.first(); w != nullptr; w = w->next) {
       if (w->len > body_width) {
         long shown = w->len < kReportedWordMax ? w->len : kReportedWordMax;
         error_set(message, "Word too long: %.*s\n", static_cast<int>(shown), w->text);
@@ -147,11 +113,13 @@ bool handle_long_words(WordList& words, long body_width, bool Report, ErrorMessa
     }
     return true;
   }
-  for (Word* w = words.first(); w != nullptr; w = w->next.get()) {
+  for (Word* w = words.first(); w != nullptr; w = w->next) {
     while (w->len > body_width) {
-      if (!words.insert_before(*w, w->text, body_width, w->flags & WORD_EXTRA_SPACE, message)) {
-        return false;
-      }
+      const auto extra = static_cast<unsigned char>(w->flags & WORD_EXTRA_SPACE);
+      auto piece =
+          new_record(Word{w->text, nullptr, nullptr, nullptr, 0, body_width, extra}, message);
+      if (piece == nullptr) return false;
+      words.insert_before(*w, std::move(piece));
       w->text += body_width;
       w->len -= body_width;
       w->flags &= static_cast<unsigned char>(~WORD_EXTRA_SPACE);

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "support/affix_lengths.h"
 #include "support/error_message.h"
+#include "support/owning_list.h"
 
 namespace kox {
 
@@ -17,12 +17,12 @@ inline constexpr unsigned char WORD_EXTRA_SPACE = 1;
 inline constexpr unsigned char WORD_ENDS_SENTENCE = 2;
 
 struct Word {
-  const char* text;            // inside an input line; neither copied nor terminated
-  Word* prev;                  // the list head for the first word
-  std::unique_ptr<Word> next;  // null for the last word; each word owns the rest
-  Word* break_at;              // first word of the following output line, set by line breaking
-  std::int64_t rating;         // line breaking's working value for this word to the end
-  long len;                    // at least 1; the length that line breaking counts
+  const char* text;     // inside an input line; neither copied nor terminated
+  Word* prev;           // the list head for the first word
+  Word* next;           // null for the last word
+  Word* break_at;       // first word of the following output line, set by line breaking
+  std::int64_t rating;  // line breaking's working value for this word to the end
+  long len;             // at least 1; the length that line breaking counts
   unsigned char flags;
 };
 
@@ -37,34 +37,10 @@ inline long gap_before(const Word& word) {
 // the length of each word after it.
 long natural_length(const Word* first, const Word* stop);
 
-// The words of one paragraph. A head record (no text, flags 0) comes
-// before the first word, so that every word has a predecessor; `tail` is
-// the last word, or the head itself while the list is empty. Each word is
-// allocated on its own and released with the list.
-class WordList {
- public:
-  WordList() = default;
-  WordList(const WordList&) = delete;
-  WordList& operator=(const WordList&) = delete;
-  ~WordList();
-
-  const Word* head() const { return &head_; }
-  Word* first() const { return head_.next.get(); }  // null while empty
-  Word* tail() const { return tail_; }
-  bool empty() const { return tail_ == &head_; }
-
-  // These return false after writing the message when the new word cannot
-  // be allocated; the list stays well linked whatever happens.
-  bool append(const char* text, long len, ErrorMessage& message);
-  bool insert_before(Word& before, const char* text, long len, unsigned char flags,
-                     ErrorMessage& message);
-  // Unlinks a word other than the tail and releases it.
-  void remove(Word& word);
-
- private:
-  Word head_{};
-  Word* tail_ = &head_;
-};
+// The words of one paragraph, each allocated on its own and released
+// with the list; every operation below leaves the list well linked,
+// whatever happens.
+using WordList = OwningList<Word>;
 
 // Cuts the bodies of the lines [first, end) into words appended to
 // `words`, and records where each line's suffix starts. The paragraph's

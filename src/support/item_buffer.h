@@ -57,33 +57,34 @@ Owned<T[]> buffer_to_array(const ItemBuffer& buffer, ErrorMessage& message) {
 // Moves on to a spare or new block; false (message written) on failure.
 bool buffer_grow(ItemBuffer& buffer, ErrorMessage& message);
 
-// The storage of one more item at the end, the buffer grown first when
-// its fill block is full; null (message written, buffer unchanged) when it
-// cannot grow. Inline because the section reader appends every input
-// character.
-inline unsigned char* buffer_new_item(ItemBuffer& buffer, ErrorMessage& message) {
+// Counts one more item at the end, in the block this returns, where it
+// is the last: the buffer grows first when its fill block is full. Null
+// (message written, buffer unchanged) when it cannot grow. Inline because
+// the section reader appends every input character.
+inline ItemBlock* buffer_extend(ItemBuffer& buffer, ErrorMessage& message) {
   ItemBlock* block = buffer.fill_block;
   if (block->count == block->capacity) {
     if (!buffer_grow(buffer, message)) return nullptr;
     block = buffer.fill_block;
   }
-  return block->items.get() + block->count++ * buffer.item_size;
+  ++block->count;
+  return block;
 }
 
 // Copies `item_size` bytes from `item` to the end of the buffer.
 inline bool buffer_append(ItemBuffer& buffer, const void* item, ErrorMessage& message) {
-  unsigned char* slot = buffer_new_item(buffer, message);
-  if (slot == nullptr) return false;
-  std::memcpy(slot, item, buffer.item_size);
+  ItemBlock* block = buffer_extend(buffer, message);
+  if (block == nullptr) return false;
+  std::memcpy(block->items.get() + (block->count - 1) * buffer.item_size, item, buffer.item_size);
   return true;
 }
 
 // buffer_append for a buffer of characters (item size 1), without the
 // general copy.
 inline bool buffer_append_char(ItemBuffer& buffer, char c, ErrorMessage& message) {
-  unsigned char* slot = buffer_new_item(buffer, message);
-  if (slot == nullptr) return false;
-  *slot = static_cast<unsigned char>(c);
+  ItemBlock* block = buffer_extend(buffer, message);
+  if (block == nullptr) return false;
+  block->items[block->count - 1] = static_cast<unsigned char>(c);
   return true;
 }
 

@@ -26,7 +26,7 @@ struct Words {
   }
 
   Word* find(const char* word) {
-    for (Word* w = list.first(); w != nullptr; w = w->next.get()) {
+    for (Word* w = list.first(); w != nullptr; w = w->next) {
       if (std::string(w->text, static_cast<std::size_t>(w->len)) == word) return w;
     }
     return nullptr;
@@ -36,7 +36,7 @@ struct Words {
     std::vector<std::string> out;
     for (const Word* w = list.first(); w != nullptr; w = w->break_at) {
       std::string line;
-      for (const Word* v = w; v != w->break_at; v = v->next.get()) {
+      for (const Word* v = w; v != w->break_at; v = v->next) {
         if (v != w) line += ' ';
         line.append(v->text, static_cast<std::size_t>(v->len));
       }
@@ -342,7 +342,7 @@ struct RandomParagraph {
       : text(random_words(random, count)), line({text}) {
     ErrorMessage message;
     EXPECT_TRUE(build_word_list(line.begin(), line.end(), {}, &suffix_start, list, message));
-    for (Word* w = list.first(); w != nullptr; w = w->next.get()) {
+    for (Word* w = list.first(); w != nullptr; w = w->next) {
       if (random() % 4 == 0) w->flags = WORD_EXTRA_SPACE;
       words.push_back(w);
     }

@@ -49,7 +49,7 @@ struct Paragraph {
   std::vector<Piece> pieces() const {
     std::vector<Piece> out;
     const Word* before = words->head();
-    for (const Word* w = words->first(); w != nullptr; before = w, w = w->next.get()) {
+    for (const Word* w = words->first(); w != nullptr; before = w, w = w->next) {
       EXPECT_EQ(w->prev, before);
       out.push_back({std::string(w->text, static_cast<std::size_t>(w->len)), w->flags});
     }
