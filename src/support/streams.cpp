@@ -29,9 +29,18 @@ bool is_would_block(int error) {
 }  // namespace
 
 int InStream::refill() {
-  if (at_end || fd < 0) {
-    at_end = true;
-    return kEndOfInput;
+  if (at_end) return kEndOfInput;
+  if (fd < 0) {
+    if (rest == rest_end) {
+      at_end = true;
+      read_failed = fails_at_end;
+      return kEndOfInput;
+    }
+    std::size_t left = static_cast<std::size_t>(rest_end - rest);
+    pos = rest;
+    end = rest + (piece == 0 || piece > left ? left : piece);
+    rest = end;
+    return *pos++;
   }
   for (;;) {
     ssize_t got = ::read(fd, storage.get(), kCapacity);
@@ -57,10 +66,14 @@ bool instream_open_fd(InStream& in, int fd) {
   return true;
 }
 
-void instream_open_memory(InStream& in, const char* data, std::size_t size) {
+void instream_open_memory(InStream& in, const char* data, std::size_t size,
+                          MemoryDelivery delivery) {
   in = InStream{};
-  in.pos = reinterpret_cast<const unsigned char*>(data);
-  in.end = in.pos + size;
+  in.rest = reinterpret_cast<const unsigned char*>(data);
+  in.rest_end = in.rest + size;
+  in.pos = in.end = in.rest;
+  in.piece = delivery.piece;
+  in.fails_at_end = delivery.fails_at_end;
 }
 
 void OutStream::write(const char* text, std::size_t size) {

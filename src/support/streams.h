@@ -1,5 +1,6 @@
 // Byte streams with inline per-character operations. An InStream reads a
-// file descriptor through its own buffer, or a block of memory in place;
+// file descriptor through its own buffer, or a block of memory in place
+// (all at once, or in pieces through the same refill path as a descriptor);
 // an OutStream collects bytes in its own buffer and hands them to a file
 // descriptor or to a string. Only buffer refills and flushes leave the
 // inline path.
@@ -23,6 +24,11 @@ struct InStream {
   bool at_end = false;  // end of input is final once seen
   bool read_failed = false;
   Owned<unsigned char[]> storage;  // refill buffer for a descriptor
+  // A memory source: the bytes not handed out yet, and how they are handed.
+  const unsigned char* rest = nullptr;
+  const unsigned char* rest_end = nullptr;
+  std::size_t piece = 0;      // the most bytes one refill hands out; 0: all
+  bool fails_at_end = false;  // a read failure in place of the end of input
 
   // kEndOfInput, or the next byte as 0..255.
   int get() { return pos < end ? *pos++ : refill(); }
@@ -34,8 +40,18 @@ struct InStream {
 
 // Reads a descriptor; false when the refill buffer cannot be allocated.
 bool instream_open_fd(InStream& in, int fd);
+
+// How a memory source hands out its bytes. Pieces and a failure at the
+// end let tests reach the paths that a descriptor takes: reads split
+// across refills, and input lost to a failed read.
+struct MemoryDelivery {
+  std::size_t piece = 0;  // at most this many bytes per refill; 0: all at once
+  bool fails_at_end = false;
+};
+
 // Reads the given bytes in place; they must outlive the stream.
-void instream_open_memory(InStream& in, const char* data, std::size_t size);
+void instream_open_memory(InStream& in, const char* data, std::size_t size,
+                          MemoryDelivery delivery = {});
 
 struct OutStream {
   static constexpr std::size_t kCapacity = 1 << 16;
