@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/entry.h"
-#include "testing/alloc_hook.h"
+#include "testing/alloc_sweep.h"
 
 namespace kox::testing {
 namespace {

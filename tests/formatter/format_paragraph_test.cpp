@@ -7,7 +7,7 @@
 
 #include "formatter/output_lines.h"
 #include "support/line_array.h"
-#include "testing/alloc_hook.h"
+#include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
 
 namespace kox {

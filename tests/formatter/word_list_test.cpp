@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/alloc_hook.h"
+#include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
 
 namespace kox {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/memory.h"
-#include "testing/alloc_hook.h"
+#include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
 
 namespace kox {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/memory.h"
-#include "testing/alloc_hook.h"
+#include "testing/alloc_sweep.h"
 
 namespace kox {
 namespace {

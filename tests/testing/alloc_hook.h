@@ -1,9 +1,8 @@
 // Test-only control over the global operator new: make the N-th
 // allocation from now fail, and count the blocks still live, so that
-// out-of-memory paths and leaks can be checked in-process.
+// out-of-memory paths and leaks can be checked in-process. Free of
+// GoogleTest, so that the fuzz targets can use it too.
 #pragma once
-
-#include <functional>
 
 namespace kox::testing {
 
@@ -17,11 +16,5 @@ bool allocation_failure_hit();
 bool failure_was_hit();
 // Blocks allocated and not yet released, over the whole process.
 long live_allocations();
-
-// Runs `attempt` again and again, making its first, second, third...
-// allocation fail, until a run gets through without reaching the failing
-// one. After every run checks that nothing stayed allocated; `attempt`
-// must release whatever it was given. Returns the number of failing runs.
-long run_with_each_allocation_failing(const std::function<void()>& attempt);
 
 }  // namespace kox::testing
