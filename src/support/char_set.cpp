@@ -31,6 +31,14 @@ bool in_classes(unsigned char c, unsigned char classes) {
          ((classes & CLASS_DIGIT) && byte_is_digit(c)) || ((classes & CLASS_NUL) && c == 0);
 }
 
+// The result's classes combine the classes of both; a byte named in any
+// list is listed again only where those classes would decide it wrongly.
+// Each byte is decided once, however often the lists name it, so that
+// sets built up by many option words (KOXINIT can hold thousands) keep
+// lists of at most 256 bytes. Example, the union of [abb] and the lower
+// case letters but [bz]: the classes are the lower case letters; a and b
+// are wanted and covered, the second b and the excluded b are skipped, z
+// is covered but not wanted, so the lists are [] and [z].
 CharSetPtr combine(const CharSet& a, const CharSet& b, bool is_union, ErrorMessage& message) {
   CharSetPtr result = new_record(CharSet{}, message);
   if (result == nullptr) return nullptr;
@@ -39,11 +47,14 @@ CharSetPtr combine(const CharSet& a, const CharSet& b, bool is_union, ErrorMessa
   ItemBufferPtr excluded = buffer_create(1, message);
   if (excluded == nullptr) return nullptr;
   result->classes = is_union ? (a.classes | b.classes) : (a.classes & ~b.classes);
+  bool decided[256] = {};
   for (const char* list :
        {a.included.get(), a.excluded.get(), b.included.get(), b.excluded.get()}) {
     if (list == nullptr) continue;
     for (const char* p = list; *p != 0; ++p) {
       auto c = static_cast<unsigned char>(*p);
+      if (decided[c]) continue;
+      decided[c] = true;
       bool wanted = is_union ? (charset_contains(c, a) || charset_contains(c, b))
                              : (charset_contains(c, a) && !charset_contains(c, b));
       bool covered = in_classes(c, result->classes);

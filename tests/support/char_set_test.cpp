@@ -186,8 +186,24 @@ TEST(CharSetTest, UnionListsEveryWantedOccurrenceInVisitingOrder) {
   CharSetPtr plain_a = parse("ab");
   CharSetPtr plain_b = parse("bc");
   result = charset_union(*plain_a, *plain_b, message);
-  EXPECT_EQ(list_text(result->included.get()), "abbc");
+  EXPECT_EQ(list_text(result->included.get()), "abc");
   EXPECT_EQ(list_text(result->excluded.get()), "");
+}
+
+// Many option words that add to one set: its lists name each byte at
+// most once, so they stay short and each word costs little.
+TEST(CharSetTest, RepeatedAugmentsKeepTheListsShort) {
+  CharSetPtr target = parse("ab");
+  CharSetPtr more = parse("bbcb");
+  ErrorMessage message;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(charset_augment(*target, *more, message));
+    ASSERT_TRUE(charset_augment(*target, *target, message));
+  }
+  EXPECT_EQ(list_text(target->included.get()), "abc");
+  CharSetPtr fewer = parse("a");
+  ASSERT_TRUE(charset_diminish(*target, *fewer, message));
+  EXPECT_EQ(members(*target), "bc");
 }
 
 // Whatever the lists and classes, every byte must end up a member exactly
