@@ -120,6 +120,12 @@ bool write_section(const Section& section, const Pipeline& pipeline, OutStream& 
   char** const end = section.lines.end();
   const LineInfo* const infos = section.infos.get();
   for (char** line = lines; line != end;) {
+    // A section can hold many paragraphs, each of many lines (h9999 s1
+    // w9999 makes 100 MB of one word): stop here too at a failed write.
+    if (out.write_failed) {
+      error_write_failed(message);
+      return false;
+    }
     const LineInfo& info = infos[line - lines];
     if (info.flags & LINE_BODILESS) {
       bool hidden = (info.flags & LINE_INVISIBLE) != 0;

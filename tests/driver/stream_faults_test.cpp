@@ -242,6 +242,17 @@ TEST(StreamFaults, TheFirstFailedWriteEndsTheRun) {
   }
 }
 
+TEST(StreamFaults, AFailedWriteEndsTheSectionBeingWritten) {
+  // One section of 1,000 one-line paragraphs between vacant quote lines;
+  // each becomes 2,000 lines of 9,999 bytes, 20 MB. Writing them all
+  // would take minutes; kox must stop after the first.
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input += "> word\n>\n";
+  Outcome got = run_into_full_device({"h2000", "s1", "w9999"}, input);
+  EXPECT_EQ(got.err, kCannotWrite);
+  EXPECT_EQ(got.status, 1);
+}
+
 TEST(StreamFaults, AFailedWriteStopsReadingInput) {
   // The input pipe is never closed: kox ends only if it stops at the
   // failed write instead of reading on to the end of input.
