@@ -1,5 +1,6 @@
 #include "fuzz/char_set_check.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,29 @@ int first_difference(const CharSet& set, const Members& model) {
     if (charset_contains(static_cast<unsigned char>(c), set) != model.test(c)) return c;
   }
   return -1;
+}
+
+// A set's lists and classes, taken in one pass over the lists: enough to
+// tell that an operation left a set alone, or exchanged two, without the
+// 256 membership tests that would cost as much again for every byte of a
+// long parsed list.
+struct Contents {
+  const char* included;
+  const char* excluded;
+  unsigned char classes;
+  std::uint64_t hash;
+  bool operator==(const Contents&) const = default;
+};
+
+Contents contents_of(const CharSet& set) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (const char* list : {set.included.get(), set.excluded.get()}) {
+    for (const char* p = list; p != nullptr && *p != 0; ++p) {
+      hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211u;
+    }
+    hash = (hash ^ 256) * 1099511628211u;
+  }
+  return Contents{set.included.get(), set.excluded.get(), set.classes, hash};
 }
 
 // Whether the message is exactly `head` + `body` + `tail`, without allocating.
@@ -115,15 +139,19 @@ void parse_slot(const std::string& text, int index, Slot& slot, Checker& checker
   slot = Slot{std::move(set), *expected};
 }
 
-// A new set from a and b: union or difference, in the order given.
+// A new set from a and b: union or difference, in the order given. Both
+// inputs must stay as they were.
 void combine_into(Slot& target, const Slot& a, const Slot& b, bool is_union, long step,
                   Checker& checker) {
+  const Contents a_before = contents_of(*a.set);
+  const Contents b_before = contents_of(*b.set);
   ErrorMessage message;
   CharSetPtr result = is_union ? charset_union(*a.set, *b.set, message)
                                : charset_difference(*a.set, *b.set, message);
-  bool inputs_kept = checker.agrees(*a.set, a.model, "changed its first input", step) &&
-                     checker.agrees(*b.set, b.model, "changed its second input", step);
-  if (!inputs_kept || checker.failed(result != nullptr, message, step)) return;
+  if (contents_of(*a.set) != a_before || contents_of(*b.set) != b_before) {
+    return checker.note("changed an input", step);
+  }
+  if (checker.failed(result != nullptr, message, step)) return;
   Members expected = is_union ? (a.model | b.model) : (a.model & ~b.model);
   if (!checker.agrees(*result, expected, is_union ? "union disagrees" : "difference disagrees",
                       step)) {
@@ -134,13 +162,27 @@ void combine_into(Slot& target, const Slot& a, const Slot& b, bool is_union, lon
 
 // Augments or diminishes a by b in place; a failure leaves a as it was.
 void change_in_place(Slot& a, const Slot& b, bool augment, long step, Checker& checker) {
+  const Contents before = contents_of(*a.set);
   ErrorMessage message;
   bool ok = augment ? charset_augment(*a.set, *b.set, message)
                     : charset_diminish(*a.set, *b.set, message);
-  if (!checker.failed(ok, message, step)) {
-    a.model = augment ? (a.model | b.model) : (a.model & ~b.model);
+  if (checker.failed(ok, message, step)) {
+    if (contents_of(*a.set) != before) checker.note("a failed change changed the set", step);
+    return;
   }
+  a.model = augment ? (a.model | b.model) : (a.model & ~b.model);
   checker.agrees(*a.set, a.model, augment ? "augment disagrees" : "diminish disagrees", step);
+}
+
+// Exchanges the contents of a and b (the same set when a is b).
+void swap(Slot& a, Slot& b, long step, Checker& checker) {
+  const Contents a_before = contents_of(*a.set);
+  const Contents b_before = contents_of(*b.set);
+  charset_swap(*a.set, *b.set);
+  std::swap(a.model, b.model);
+  if (contents_of(*a.set) != b_before || contents_of(*b.set) != a_before) {
+    checker.note("swap did not exchange the sets", step);
+  }
 }
 
 void apply(unsigned char op, Slot* slots, long step, Checker& checker) {
@@ -157,11 +199,7 @@ void apply(unsigned char op, Slot* slots, long step, Checker& checker) {
     case 3:
       return change_in_place(a, b, false, step, checker);
     case 4:
-      charset_swap(*a.set, *b.set);
-      std::swap(a.model, b.model);
-      checker.agrees(*a.set, a.model, "swap disagrees", step);
-      checker.agrees(*b.set, b.model, "swap disagrees", step);
-      return;
+      return swap(a, b, step, checker);
     case 5:
       return combine_into(a, b, a, true, step, checker);
     case 6:
@@ -191,6 +229,12 @@ std::string check_char_sets(const std::uint8_t* data, std::size_t size) {
       parse_slot(texts[i], i, slots[i], checker);
     for (std::size_t i = 0; i < rest.size() && !checker.faulty(); ++i) {
       apply(static_cast<unsigned char>(rest[i]), slots, static_cast<long>(i), checker);
+    }
+    for (const Slot& slot : slots) {
+      if (slot.set != nullptr) {
+        checker.agrees(*slot.set, slot.model, "a set at the end disagrees",
+                       static_cast<long>(rest.size()));
+      }
     }
     testing::fail_allocation_at(0);
   }
