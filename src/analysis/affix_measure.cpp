@@ -17,7 +17,7 @@ const Byte* bytes_of(const char* line) {
 struct Run {
   char* const* first;
   char* const* end;
-  const CharSet& body_chars;
+  const CharTable& body_chars;
   bool body;
   const Byte* ref;
   long length;  // of the reference line
@@ -33,7 +33,7 @@ long measure_prefix(const Run& run, long start) {
   if (run.body) {
     candidate = run.length;
   } else {
-    while (candidate < run.length && !charset_contains(ref[candidate], run.body_chars)) {
+    while (candidate < run.length && !run.body_chars.contains(ref[candidate])) {
       ++candidate;
     }
   }
@@ -49,7 +49,7 @@ long measure_prefix(const Run& run, long start) {
     for (long i = candidate; i > start; --i) {
       Byte c = ref[i - 1];
       if (c == ' ') continue;
-      if (!charset_contains(c, run.body_chars)) break;
+      if (!run.body_chars.contains(c)) break;
       candidate = i - 1;
     }
   }
@@ -67,7 +67,7 @@ long measure_suffix_start(const Run& run, long prefix, long outer_suffix_len) {
   if (run.body) {
     if (prefix < limit) candidate = prefix;
   } else {
-    while (candidate > prefix && !charset_contains(ref[candidate - 1], run.body_chars)) {
+    while (candidate > prefix && !run.body_chars.contains(ref[candidate - 1])) {
       --candidate;
     }
   }
@@ -85,7 +85,7 @@ long measure_suffix_start(const Run& run, long prefix, long outer_suffix_len) {
   }
   if (run.body) {
     long pos = candidate;
-    while (pos < limit && (ref[pos] == ' ' || charset_contains(ref[pos], run.body_chars))) ++pos;
+    while (pos < limit && (ref[pos] == ' ' || run.body_chars.contains(ref[pos]))) ++pos;
     if (pos > candidate && ref[pos - 1] == ' ') --pos;
     candidate = pos;
   } else {
@@ -99,7 +99,7 @@ long measure_suffix_start(const Run& run, long prefix, long outer_suffix_len) {
 
 }  // namespace
 
-AffixLengths measure_affixes(char* const* first, char* const* end, const CharSet& body_chars,
+AffixLengths measure_affixes(char* const* first, char* const* end, const CharTable& body_chars,
                              bool body, AffixLengths outer) {
   const Run run{
       first, end, body_chars, body, bytes_of(first[0]), static_cast<long>(std::strlen(first[0]))};

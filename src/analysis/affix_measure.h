@@ -9,7 +9,7 @@ namespace kox {
 // The run [first, end) holds at least two lines; `outer` is what the
 // caller already knows every line to share. Both results include the
 // outer lengths and are never smaller than them.
-AffixLengths measure_affixes(char* const* first, char* const* end, const CharSet& body_chars,
+AffixLengths measure_affixes(char* const* first, char* const* end, const CharTable& body_chars,
                              bool body, AffixLengths outer);
 
 }  // namespace kox

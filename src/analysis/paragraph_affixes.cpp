@@ -23,7 +23,7 @@ ParagraphAffixes choose_affixes(char* const* first, char* const* end, const Line
     // A lone line takes every quote character after its recorded prefix,
     // even up to the end of the line.
     const auto* line = reinterpret_cast<const unsigned char*>(first[0]);
-    while (line[first_prefix] != 0 && charset_contains(line[first_prefix], options.quote_chars)) {
+    while (line[first_prefix] != 0 && options.quote_chars.contains(line[first_prefix])) {
       ++first_prefix;
     }
   }

@@ -8,8 +8,8 @@
 namespace kox {
 
 struct AffixOptions {
-  const CharSet& body_chars;
-  const CharSet& quote_chars;
+  CharTable body_chars;
+  CharTable quote_chars;
   long hang = 0;       // lines left out at the start when the paragraph is measured
   bool body = false;   // body characters may stand inside affixes
   bool quote = false;  // a lone line takes the quote characters after its prefix

@@ -8,7 +8,7 @@
 namespace kox {
 
 struct SplitOptions {
-  const CharSet& body_chars;
+  CharTable body_chars;
   long repeat = 0;    // not 0: a run of that many copies of one byte is bodiless
   bool body = false;  // body characters may stand inside affixes
   bool div = false;   // indentation delimits paragraphs

@@ -28,8 +28,8 @@ struct PreviousLine {
   bool vacant = false;
 };
 
-bool quote_or_space(unsigned char c, const CharSet& quote_chars) {
-  return c == ' ' || charset_contains(c, quote_chars);
+bool quote_or_space(unsigned char c, const CharTable& quote_chars) {
+  return c == ' ' || quote_chars.contains(c);
 }
 
 // Hands the line to the line builder and adds its record.
@@ -49,7 +49,7 @@ bool quote_step(ReaderStorage& storage, PreviousLine& previous, char* line, bool
   auto byte = [line](long i) { return static_cast<unsigned char>(line[i]); };
 
   long run_end = 0;
-  while (byte(run_end) != 0 && charset_contains(byte(run_end), options.quote_chars)) ++run_end;
+  while (byte(run_end) != 0 && options.quote_chars.contains(byte(run_end))) ++run_end;
   long rest = run_end;
   while (byte(rest) != 0 && quote_or_space(byte(rest), options.quote_chars)) ++rest;
   bool vacant = byte(rest) == 0;
@@ -130,7 +130,7 @@ bool read_lines(InStream& in, const ReadOptions& options, ReaderStorage& storage
     }
     auto byte = static_cast<unsigned char>(c);
     if (line_start) {
-      if (charset_contains(byte, options.protective_chars)) {
+      if (options.protective_chars.contains(byte)) {
         in.unget();
         return true;
       }

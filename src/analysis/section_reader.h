@@ -21,8 +21,8 @@ struct Section {
 };
 
 struct ReadOptions {
-  const CharSet& protective_chars;  // a line starting with one ends the section
-  const CharSet& quote_chars;
+  CharTable protective_chars;  // a line starting with one ends the section
+  CharTable quote_chars;
   long Tab = 1;        // tab stops every Tab columns
   bool invis = false;  // mark the lines that the quote step inserts
   bool quote = false;  // supply or cut vacant lines between quotation levels

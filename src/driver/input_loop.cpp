@@ -166,7 +166,8 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
       owed = started;
       continue;
     }
-    if (c != kEndOfInput && charset_contains(static_cast<unsigned char>(c), *s.protective_chars)) {
+    if (c != kEndOfInput &&
+        pipeline.read.protective_chars.contains(static_cast<unsigned char>(c))) {
       started = true;
       if (owed) {
         out.put('\n');

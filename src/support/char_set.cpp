@@ -164,6 +164,12 @@ bool charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message) {
   return take_contents(a, charset_difference(a, b, message));
 }
 
+CharTable::CharTable(const CharSet& set) {
+  for (unsigned c = 0; c < members_.size(); ++c) {
+    members_[c] = charset_contains(static_cast<unsigned char>(c), set);
+  }
+}
+
 void charset_swap(CharSet& a, CharSet& b) {
   std::swap(a.included, b.included);
   std::swap(a.excluded, b.excluded);

@@ -2,6 +2,7 @@
 // flags, written in a small string syntax (plain bytes, underscore escapes).
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "support/error_message.h"
@@ -34,6 +35,19 @@ CharSetPtr charset_difference(const CharSet& a, const CharSet& b, ErrorMessage& 
 bool charset_augment(CharSet& a, const CharSet& b, ErrorMessage& message);
 bool charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message);
 void charset_swap(CharSet& a, CharSet& b);
+
+// The membership of every byte value in a set, decided once, so that the
+// passes over the text test a byte with one lookup. Made from a set
+// implicitly: wherever a stage is handed a set, it keeps its table.
+class CharTable {
+ public:
+  CharTable() = default;          // no members
+  CharTable(const CharSet& set);  // NOLINT(google-explicit-constructor)
+  bool contains(unsigned char c) const { return members_[c]; }
+
+ private:
+  std::array<bool, 256> members_{};
+};
 
 bool in_list(unsigned char c, const char* list);
 int hex_digit_value(unsigned char c);
