@@ -1,7 +1,5 @@
 #include "analysis/affix_measure.h"
 
-#include <cstring>
-
 namespace kox {
 
 namespace {
@@ -15,8 +13,8 @@ const Byte* bytes_of(const char* line) {
 // The lines measured; the first is the reference line that candidates
 // are taken from.
 struct Run {
-  char* const* first;
-  char* const* end;
+  const TextLine* first;
+  const TextLine* end;
   const CharTable& body_chars;
   bool body;
   const Byte* ref;
@@ -37,8 +35,8 @@ long measure_prefix(const Run& run, long start) {
       ++candidate;
     }
   }
-  for (char* const* line = run.first + 1; line != run.end && candidate > start; ++line) {
-    const Byte* other = bytes_of(*line);
+  for (const TextLine* line = run.first + 1; line != run.end && candidate > start; ++line) {
+    const Byte* other = bytes_of(line->text);
     long i = start;
     // ref[i] is never 0 below the candidate, so a shorter line stops at
     // its terminator.
@@ -71,12 +69,11 @@ long measure_suffix_start(const Run& run, long prefix, long outer_suffix_len) {
       --candidate;
     }
   }
-  // Once the candidate reaches the limit no line can shorten it further,
-  // which also spares measuring the length of every other line.
-  for (char* const* line = run.first + 1; line != run.end && candidate < limit; ++line) {
-    const Byte* other = bytes_of(*line);
+  // Once the candidate reaches the limit no line can shorten it further.
+  for (const TextLine* line = run.first + 1; line != run.end && candidate < limit; ++line) {
+    const Byte* other = bytes_of(line->text);
     long r = limit;
-    long o = static_cast<long>(std::strlen(*line)) - outer_suffix_len;
+    long o = line->length - outer_suffix_len;
     while (r > candidate && o > prefix && ref[r - 1] == other[o - 1]) {
       --r;
       --o;
@@ -99,10 +96,9 @@ long measure_suffix_start(const Run& run, long prefix, long outer_suffix_len) {
 
 }  // namespace
 
-AffixLengths measure_affixes(char* const* first, char* const* end, const CharTable& body_chars,
-                             bool body, AffixLengths outer) {
-  const Run run{
-      first, end, body_chars, body, bytes_of(first[0]), static_cast<long>(std::strlen(first[0]))};
+AffixLengths measure_affixes(const TextLine* first, const TextLine* end,
+                             const CharTable& body_chars, bool body, AffixLengths outer) {
+  const Run run{first, end, body_chars, body, bytes_of(first->text), first->length};
   long prefix = measure_prefix(run, outer.prefix);
   return {prefix, run.length - measure_suffix_start(run, prefix, outer.suffix)};
 }

@@ -3,13 +3,14 @@
 
 #include "support/affix_lengths.h"
 #include "support/char_set.h"
+#include "support/text_line.h"
 
 namespace kox {
 
 // The run [first, end) holds at least two lines; `outer` is what the
 // caller already knows every line to share. Both results include the
 // outer lengths and are never smaller than them.
-AffixLengths measure_affixes(char* const* first, char* const* end, const CharTable& body_chars,
-                             bool body, AffixLengths outer);
+AffixLengths measure_affixes(const TextLine* first, const TextLine* end,
+                             const CharTable& body_chars, bool body, AffixLengths outer);
 
 }  // namespace kox

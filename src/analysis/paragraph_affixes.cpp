@@ -9,7 +9,7 @@ namespace kox {
 // with `hang` 1, [1. The first item text], [   continues here],
 // [   and here] measures only the last two lines: prefix 3, while the
 // first line keeps its own recorded prefix 0.
-ParagraphAffixes choose_affixes(char* const* first, char* const* end, const LineInfo& info,
+ParagraphAffixes choose_affixes(const TextLine* first, const TextLine* end, const LineInfo& info,
                                 const AffixOptions& options) {
   long count = end - first;
   bool scan = count > options.hang + 1;
@@ -22,8 +22,8 @@ ParagraphAffixes choose_affixes(char* const* first, char* const* end, const Line
   if (count == 1 && options.quote) {
     // A lone line takes every quote character after its recorded prefix,
     // even up to the end of the line.
-    const auto* line = reinterpret_cast<const unsigned char*>(first[0]);
-    while (line[first_prefix] != 0 && options.quote_chars.contains(line[first_prefix])) {
+    const auto* line = reinterpret_cast<const unsigned char*>(first->text);
+    while (first_prefix < first->length && options.quote_chars.contains(line[first_prefix])) {
       ++first_prefix;
     }
   }

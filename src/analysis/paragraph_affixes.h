@@ -4,6 +4,7 @@
 #include "analysis/line_info.h"
 #include "support/affix_lengths.h"
 #include "support/char_set.h"
+#include "support/text_line.h"
 
 namespace kox {
 
@@ -20,7 +21,7 @@ struct AffixOptions {
 };
 
 // `info` is the record of the paragraph's first line.
-ParagraphAffixes choose_affixes(char* const* first, char* const* end, const LineInfo& info,
+ParagraphAffixes choose_affixes(const TextLine* first, const TextLine* end, const LineInfo& info,
                                 const AffixOptions& options);
 
 }  // namespace kox

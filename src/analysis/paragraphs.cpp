@@ -12,40 +12,22 @@ namespace {
 // split_paragraphs runs, and cleared again before it returns.
 constexpr unsigned char kPendingGroup = 16;
 
-// True when s is at most `limit` bytes long; reads no further than that.
-bool length_at_most(const char* s, long limit) {
-  for (long i = 0; i <= limit; ++i) {
-    if (s[i] == 0) return true;
-  }
-  return false;
-}
-
-long bounded_length(const char* s, long limit) {
-  long i = 0;
-  while (i <= limit && s[i] != 0) ++i;
-  return i;
-}
-
 // The repeated byte of `line` when its body, the bytes from `prefix` up
 // to `suffix` bytes before its end, carries no text: a space when it is
 // empty or all spaces, else the byte of which (when `repeat` is not 0) it
 // holds at least `repeat` copies and nothing else. Nothing for a line with
-// text. The prefix never passes the end of the line. Only the body and at
-// most the suffix are read, never the whole line, so that each level of a
-// deeply nested section stays cheap.
-std::optional<unsigned char> bodiless_repeat_char(const char* line, long prefix, long suffix,
+// text. Only the body is read, so that each level of a deeply nested
+// section stays cheap.
+std::optional<unsigned char> bodiless_repeat_char(const TextLine& line, long prefix, long suffix,
                                                   long repeat) {
-  const char* body = line + prefix;
-  if (length_at_most(body, suffix)) return ' ';
-  char c = body[0];
+  const long body_end = line.length - suffix;
+  if (prefix >= body_end) return ' ';
+  const char c = line.text[prefix];
   if (c != ' ' && repeat == 0) return std::nullopt;
-  long run = 0;
-  while (body[run] == c) ++run;
-  // The run reaches the suffix exactly when fewer than `suffix` + 1 bytes
-  // follow it.
-  long after = bounded_length(body + run, suffix);
-  if (after > suffix) return std::nullopt;
-  if (c != ' ' && run + after - suffix < repeat) return std::nullopt;
+  for (long i = prefix + 1; i < body_end; ++i) {
+    if (line.text[i] != c) return std::nullopt;
+  }
+  if (c != ' ' && body_end - prefix < repeat) return std::nullopt;
   return static_cast<unsigned char>(c);
 }
 
@@ -53,7 +35,7 @@ std::optional<unsigned char> bodiless_repeat_char(const char* line, long prefix,
 // bodiless, the groups of other lines between them are marked
 // kPendingGroup instead of being split at once: their prefix_len and
 // suffix_len hold this run's lengths, which are the groups' outer lengths.
-void split_run(char* const* first, char* const* end, const SplitOptions& options,
+void split_run(const TextLine* first, const TextLine* end, const SplitOptions& options,
                AffixLengths outer, LineInfo* info) {
   long count = end - first;
   if (count == 0) return;
@@ -84,9 +66,9 @@ void split_run(char* const* first, char* const* end, const SplitOptions& options
     }
   } else if (options.div) {
     // Every line here has a non-empty body, so offset `prefix` lies inside it.
-    bool first_indented = first[0][prefix] == ' ';
+    bool first_indented = first[0].text[prefix] == ' ';
     for (long k = 0; k < count; ++k) {
-      if ((first[k][prefix] == ' ') == first_indented) info[k].flags |= LINE_STARTS_PARAGRAPH;
+      if ((first[k].text[prefix] == ' ') == first_indented) info[k].flags |= LINE_STARTS_PARAGRAPH;
     }
   } else {
     info->flags |= LINE_STARTS_PARAGRAPH;
@@ -102,7 +84,7 @@ void split_run(char* const* first, char* const* end, const SplitOptions& options
 // are never marked, so a maximal run of marked lines is exactly one group.
 // After a group is split the scan resumes at its first line, where its own
 // subgroups may now be marked; every line before that point is done.
-void split_paragraphs(char* const* first, char* const* end, const SplitOptions& options,
+void split_paragraphs(const TextLine* first, const TextLine* end, const SplitOptions& options,
                       LineInfo* info) {
   split_run(first, end, options, AffixLengths{}, info);
   long count = end - first;
@@ -128,7 +110,7 @@ void split_paragraphs(char* const* first, char* const* end, const SplitOptions& 
 // non-space bytes, [>] one, so [>] stays and [> >] is superfluous. The
 // chosen count starts at 0 and "previous line had text" at false, so no
 // vacant line before the first line with text is ever chosen.
-void find_superfluous_lines(char* const* first, char* const* end, LineInfo* info) {
+void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info) {
   long count = end - first;
   auto vacant = [info](long k) {
     return (info[k].flags & LINE_BODILESS) && info[k].repeat_char == ' ';
@@ -142,8 +124,8 @@ void find_superfluous_lines(char* const* first, char* const* end, LineInfo* info
   for (long k = 0; k < count; ++k) {
     if (vacant(k)) {
       long marks = 0;
-      for (const char* p = first[k]; *p != 0; ++p) {
-        if (*p != ' ') ++marks;
+      for (long i = 0; i < first[k].length; ++i) {
+        if (first[k].text[i] != ' ') ++marks;
       }
       if (previous_has_text || marks < chosen_count) {
         chosen = &info[k];

@@ -4,6 +4,7 @@
 
 #include "analysis/line_info.h"
 #include "support/char_set.h"
+#include "support/text_line.h"
 
 namespace kox {
 
@@ -16,9 +17,9 @@ struct SplitOptions {
 
 // Splits the section [first, end). `info` is the record of its first
 // line; the k-th line has the k-th record from there.
-void split_paragraphs(char* const* first, char* const* end, const SplitOptions& options,
+void split_paragraphs(const TextLine* first, const TextLine* end, const SplitOptions& options,
                       LineInfo* info);
 
-void find_superfluous_lines(char* const* first, char* const* end, LineInfo* info);
+void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info);
 
 }  // namespace kox

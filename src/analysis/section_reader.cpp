@@ -1,182 +1,213 @@
 #include "analysis/section_reader.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <utility>
-
-#include "support/byte_class.h"
-#include "support/item_buffer.h"
-#include "support/line_array.h"
-#include "support/memory.h"
 
 namespace kox {
 
 namespace {
 
-// Everything the reader owns while a section is being read; whatever it
-// still holds is released with it, line strings already stored included.
-struct ReaderStorage {
-  ItemBufferPtr chars;     // bytes of the line being read
-  LineArrayBuilder lines;  // the lines stored so far
-  ItemBufferPtr records;   // one LineInfo per stored line
-};
+using Byte = unsigned char;
+
+// The bytes that the reader does not keep as they are: NUL is dropped,
+// tab expanded, vertical tab, form feed and carriage return made spaces.
+// (A newline ends the line before it is looked at.)
+bool is_special(Byte c) {
+  constexpr unsigned kSpecial = 1u << 0 | 1u << '\t' | 1u << '\v' | 1u << '\f' | 1u << '\r';
+  return c < 14 && ((kSpecial >> c) & 1) != 0;
+}
+
+// The first special byte in [p, stop), or stop. Eight bytes at a time: a
+// byte below 14 sets its high bit in `below`, and although a borrow may
+// also mark bytes above a marked one, the lowest mark is always exact.
+// E.g. for the bytes [ab\tcdefg] only the third byte is below 14, so the
+// lowest set bit of `below` is bit 23, and 23 / 8 = 2 is its position.
+const Byte* find_special(const Byte* p, const Byte* stop) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (stop - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      std::uint64_t below = (x - kOnes * 14) & ~x & kHighs;
+      if (below == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(below) / 8;
+      if (is_special(*p)) return p;
+      ++p;  // a control byte that is kept as it is
+    }
+  }
+  while (p < stop && !is_special(*p)) ++p;
+  return p;
+}
+
+// Appends the special byte c, or what stands for it, to the line.
+bool put_special(Byte c, TextStore& store, long Tab, ErrorMessage& message) {
+  if (c == 0) return true;
+  std::size_t count = 1;
+  // Tab stops lie at the multiples of Tab, counted from 0.
+  if (c == '\t') count = static_cast<std::size_t>(Tab - store.line_length() % Tab);
+  if (!store.reserve(count, message)) return false;
+  store.append_spaces(count);
+  return true;
+}
+
+// Appends the bytes [p, stop) of the line being read to the store,
+// cleaned. `blank` stays set while the line holds nothing but white space
+// and NUL bytes; until then the bytes are taken one at a time, and after
+// that runs up to the next special byte are copied whole.
+bool collect(const Byte* p, const Byte* stop, TextStore& store, long Tab, bool& blank,
+             ErrorMessage& message) {
+  while (p < stop) {
+    Byte c = *p;
+    if (blank || is_special(c)) {
+      ++p;
+      if (is_special(c)) {
+        if (!put_special(c, store, Tab, message)) return false;
+        continue;
+      }
+      if (!store.reserve(1, message)) return false;
+      store.append(reinterpret_cast<const char*>(&c), 1);
+      if (c != ' ') blank = false;
+      continue;
+    }
+    const Byte* run_end = find_special(p, stop);
+    const auto count = static_cast<std::size_t>(run_end - p);
+    if (!store.reserve(count, message)) return false;
+    store.append(reinterpret_cast<const char*>(p), count);
+    p = run_end;
+  }
+  return true;
+}
+
+// Adds a line and its record to the section.
+bool store_line(Section& section, TextLine line, unsigned char flags, ErrorMessage& message) {
+  return section.lines.push_back(line, message) &&
+         section.infos.push_back(LineInfo{0, 0, flags, 0}, message);
+}
 
 // The line before the current one, as the quote step needs it.
 struct PreviousLine {
-  char* text = nullptr;
-  long prefix_end = 0;  // end of its quote prefix
+  std::size_t index = 0;  // its place in the section
+  long prefix_end = 0;    // end of its quote prefix
   bool vacant = false;
 };
-
-bool quote_or_space(unsigned char c, const CharTable& quote_chars) {
-  return c == ' ' || quote_chars.contains(c);
-}
-
-// Hands the line to the line builder and adds its record.
-bool store_line(ReaderStorage& storage, Owned<char[]> line, unsigned char flags,
-                ErrorMessage& message) {
-  if (!storage.lines.add(std::move(line), message)) return false;
-  LineInfo record{0, 0, flags, 0};
-  return buffer_append(*storage.records, &record, message);
-}
 
 // Makes the quotation levels of `line` and the line before it explicit:
 // where their quote prefixes differ, either cuts a vacant line back to the
 // shared part or stores a new line holding just the shared part. `line`
-// is not stored yet.
-bool quote_step(ReaderStorage& storage, PreviousLine& previous, char* line, bool first_line,
+// is not stored yet. E.g. [> > a] then [> b] share [>]: a line [>] goes
+// between them; [> > a], [> >] then [> b]: the vacant [> >] is cut to [>].
+bool quote_step(Section& section, PreviousLine& previous, TextLine& line, bool first_line,
                 const ReadOptions& options, ErrorMessage& message) {
-  auto byte = [line](long i) { return static_cast<unsigned char>(line[i]); };
+  const auto* bytes = reinterpret_cast<const Byte*>(line.text);
+  const long n = line.length;
+  const CharTable& quote = options.quote_chars;
 
   long run_end = 0;
-  while (byte(run_end) != 0 && options.quote_chars.contains(byte(run_end))) ++run_end;
+  while (run_end < n && quote.contains(bytes[run_end])) ++run_end;
   long rest = run_end;
-  while (byte(rest) != 0 && quote_or_space(byte(rest), options.quote_chars)) ++rest;
-  bool vacant = byte(rest) == 0;
+  while (rest < n && (bytes[rest] == ' ' || quote.contains(bytes[rest]))) ++rest;
+  bool vacant = rest == n;
   long prefix_end = run_end;
-  while (prefix_end > 0 && line[prefix_end - 1] == ' ') --prefix_end;
+  while (prefix_end > 0 && line.text[prefix_end - 1] == ' ') --prefix_end;
 
   if (!first_line) {
+    const char* before = section.lines[previous.index].text;
     long shared = 0;
     while (shared < prefix_end && shared < previous.prefix_end &&
-           line[shared] == previous.text[shared]) {
+           line.text[shared] == before[shared]) {
       ++shared;
     }
     if (shared != prefix_end || shared != previous.prefix_end) {
-      bool insert = options.invis || (!previous.vacant && !vacant);
-      if (insert) {
-        Owned<char[]> inserted = allocate_array<char>(static_cast<std::size_t>(shared) + 1);
-        if (inserted == nullptr) {
-          error_out_of_memory(message);
-          return false;
-        }
-        std::memcpy(inserted.get(), line, static_cast<std::size_t>(shared));
-        inserted[shared] = 0;
-        if (!store_line(storage, std::move(inserted), options.invis ? LINE_INVISIBLE : 0,
+      if (options.invis || (!previous.vacant && !vacant)) {
+        const auto count = static_cast<std::size_t>(shared);
+        if (!section.text.reserve(count, message)) return false;
+        section.text.append(line.text, count);
+        if (!store_line(section, section.text.finish_line(), options.invis ? LINE_INVISIBLE : 0,
                         message)) {
           return false;
         }
       } else {
-        // The previous line is already stored, so cutting its string in
-        // place shortens the stored line.
-        if (previous.vacant) previous.text[shared] = 0;
+        // The previous line is already stored; cutting its bytes in place
+        // shortens the stored line.
+        if (previous.vacant) {
+          TextLine& cut = section.lines[previous.index];
+          cut.text[shared] = 0;
+          cut.length = shared;
+        }
         if (vacant) {
-          line[shared] = 0;
+          line.text[shared] = 0;
+          line.length = shared;
           prefix_end = shared;
         }
       }
     }
   }
-  previous = PreviousLine{line, prefix_end, vacant};
+  previous = PreviousLine{section.lines.size(), prefix_end, vacant};
   return true;
 }
 
-// Takes the collected bytes out as a new string.
-Owned<char[]> take_line(ReaderStorage& storage, ErrorMessage& message) {
-  char zero = 0;
-  if (!buffer_append(*storage.chars, &zero, message)) return nullptr;
-  return buffer_to_array<char>(*storage.chars, message);
-}
-
-// Reads lines into the storage until the section ends; false after a
-// failed allocation.
-bool read_lines(InStream& in, const ReadOptions& options, ReaderStorage& storage,
-                ErrorMessage& message) {
+// Reads lines into the section until it ends; false after a failed
+// allocation. Each line is taken from the input in runs up to its newline
+// (or the end of the buffered input), so that most bytes are looked at
+// only by memchr and the run copy.
+bool read_lines(InStream& in, const ReadOptions& options, Section& section, ErrorMessage& message) {
   const long Tab = options.Tab < 1 ? 1 : options.Tab;  // start-up refuses 0
-  bool line_start = true;
-  bool blank = true;
+  TextStore& store = section.text;
   bool first_line = true;
   PreviousLine previous;
   for (;;) {
-    int c = in.get();
-    if (c == kEndOfInput) break;
-    if (c == '\n') {
-      if (blank) {
-        in.unget();
-        return true;
+    if (!in.load()) return true;
+    // A blank line or a protected line ends the section; its first byte
+    // stays unread for the caller.
+    const Byte first = *in.pos;
+    if (first == '\n' || options.protective_chars.contains(first)) return true;
+    bool blank = true;
+    for (;;) {
+      const auto* newline = static_cast<const Byte*>(
+          std::memchr(in.pos, '\n', static_cast<std::size_t>(in.end - in.pos)));
+      const Byte* stop = newline != nullptr ? newline : in.end;
+      if (!collect(in.pos, stop, store, Tab, blank, message)) return false;
+      in.pos = stop;
+      if (newline != nullptr) break;
+      if (!in.load()) {
+        // A last line without its newline is kept, but never compared with
+        // the line before it.
+        if (blank) {
+          store.discard_line();
+          return true;
+        }
+        return store_line(section, store.finish_line(), 0, message);
       }
-      Owned<char[]> line = take_line(storage, message);
-      if (line == nullptr) return false;
-      if (options.quote &&
-          !quote_step(storage, previous, line.get(), first_line, options, message)) {
-        return false;
-      }
-      if (!store_line(storage, std::move(line), 0, message)) return false;
-      buffer_clear(*storage.chars);
-      line_start = true;
-      blank = true;
-      first_line = false;
-      continue;
     }
-    auto byte = static_cast<unsigned char>(c);
-    if (line_start) {
-      if (options.protective_chars.contains(byte)) {
-        in.unget();
-        return true;
-      }
-      line_start = false;
+    if (blank) {
+      // A line of white space alone: its newline stays unread.
+      store.discard_line();
+      return true;
     }
-    if (byte == 0) continue;
-    if (byte == '\t') {
-      long collected = static_cast<long>(buffer_count(*storage.chars));
-      for (long n = Tab - collected % Tab; n > 0; --n) {
-        if (!buffer_append_char(*storage.chars, ' ', message)) return false;
-      }
-    } else if (byte_is_space(byte)) {
-      if (!buffer_append_char(*storage.chars, ' ', message)) return false;
-    } else {
-      if (!buffer_append_char(*storage.chars, static_cast<char>(byte), message)) return false;
-      blank = false;
+    ++in.pos;  // the newline
+    TextLine line = store.finish_line();
+    if (options.quote && !quote_step(section, previous, line, first_line, options, message)) {
+      return false;
     }
+    if (!store_line(section, line, 0, message)) return false;
+    first_line = false;
   }
-  // A last line without its newline is kept, but never compared with the
-  // line before it.
-  if (!blank) {
-    Owned<char[]> line = take_line(storage, message);
-    if (line == nullptr || !store_line(storage, std::move(line), 0, message)) return false;
-  }
-  return true;
 }
 
 }  // namespace
 
-std::optional<Section> read_section(InStream& in, const ReadOptions& options,
-                                    ErrorMessage& message) {
-  ReaderStorage storage;
-  storage.chars = buffer_create(1, message);
-  if (storage.chars == nullptr || !storage.lines.start(message)) return std::nullopt;
-  storage.records = buffer_create(sizeof(LineInfo), message);
-  if (storage.records == nullptr || !read_lines(in, options, storage, message)) {
-    return std::nullopt;
-  }
-  Section section;
-  if (buffer_count(*storage.records) > 0) {
-    section.infos = buffer_to_array<LineInfo>(*storage.records, message);
-    if (section.infos == nullptr) return std::nullopt;
-  }
-  section.lines = storage.lines.finish(message);
-  if (!section.lines) return std::nullopt;
-  return section;
+bool read_section(InStream& in, const ReadOptions& options, Section& section,
+                  ErrorMessage& message) {
+  section.text.clear();
+  section.lines.clear();
+  section.infos.clear();
+  return read_lines(in, options, section, message);
 }
 
 }  // namespace kox

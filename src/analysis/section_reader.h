@@ -3,21 +3,23 @@
 // vacant lines supplied or cut between quotation levels under `quote`.
 #pragma once
 
-#include <optional>
-
 #include "analysis/line_info.h"
 #include "support/char_set.h"
 #include "support/error_message.h"
-#include "support/line_array.h"
-#include "support/memory.h"
+#include "support/item_array.h"
 #include "support/streams.h"
+#include "support/text_line.h"
+#include "support/text_store.h"
 
 namespace kox {
 
-// A section's lines and one record for each, at the same position.
+// A section's lines and one record for each, at the same position. One
+// Section serves a whole run: reading the next section clears it but
+// keeps its storage.
 struct Section {
-  LineArray lines;
-  Owned<LineInfo[]> infos;  // null for a section without lines
+  TextStore text;  // the bytes of the lines
+  ItemArray<TextLine> lines;
+  ItemArray<LineInfo> infos;
 };
 
 struct ReadOptions {
@@ -28,8 +30,9 @@ struct ReadOptions {
   bool quote = false;  // supply or cut vacant lines between quotation levels
 };
 
-// The section read, or nothing after an error.
-std::optional<Section> read_section(InStream& in, const ReadOptions& options,
-                                    ErrorMessage& message);
+// Replaces the contents of `section` with the next section; false after
+// an error.
+bool read_section(InStream& in, const ReadOptions& options, Section& section,
+                  ErrorMessage& message);
 
 }  // namespace kox

@@ -1,14 +1,13 @@
 #include "driver/input_loop.h"
 
 #include <cstring>
-#include <optional>
 
 #include "analysis/line_info.h"
 #include "analysis/paragraph_affixes.h"
 #include "analysis/paragraphs.h"
 #include "analysis/section_reader.h"
 #include "formatter/output_lines.h"
-#include "support/line_array.h"
+#include "formatter/word_list.h"
 
 namespace kox {
 
@@ -22,6 +21,13 @@ struct Pipeline {
   SplitOptions split;
   AffixOptions affixes;
   FormatOptions format;
+};
+
+// The storage that every section and paragraph reuses, so that the run
+// allocates only while its sections and paragraphs keep growing.
+struct Workspace {
+  Section section;
+  WordList words;
 };
 
 Pipeline make_pipeline(const Settings& s) {
@@ -64,17 +70,16 @@ void copy_protected_line(int c, InStream& in, OutStream& out) {
 
 // A bodiless line is written as it stands without its trailing spaces, or
 // drawn out to the width with its repeated byte between prefix and suffix.
-bool write_bodiless_line(char* line, const LineInfo& info, const Settings& s, OutStream& out,
-                         ErrorMessage& message) {
-  long length = static_cast<long>(std::strlen(line));
+bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Settings& s,
+                         OutStream& out, ErrorMessage& message) {
+  long length = line.length;
   // Two identical lines can measure a prefix that reaches into their
   // suffix; only the bytes after the prefix can be written as suffix.
   long room = length - info.prefix_len;
   long suffix_len = info.suffix_len < room ? info.suffix_len : (room > 0 ? room : 0);
   if (s.repeat == 0 || (info.repeat_char == ' ' && suffix_len == 0)) {
-    while (length > 0 && line[length - 1] == ' ') --length;
-    line[length] = 0;
-    out.write(line, static_cast<std::size_t>(length));
+    while (length > 0 && line.text[length - 1] == ' ') --length;
+    out.write(line.text, static_cast<std::size_t>(length));
     out.put('\n');
     return true;
   }
@@ -83,9 +88,9 @@ bool write_bodiless_line(char* line, const LineInfo& info, const Settings& s, Ou
     error_impossibility(message, 5);
     return false;
   }
-  out.write(line, static_cast<std::size_t>(info.prefix_len));
-  for (long i = 0; i < fill; ++i) out.put(static_cast<char>(info.repeat_char));
-  out.write(line + length - suffix_len, static_cast<std::size_t>(suffix_len));
+  out.write(line.text, static_cast<std::size_t>(info.prefix_len));
+  out.fill(static_cast<char>(info.repeat_char), static_cast<std::size_t>(fill));
+  out.write(line.text + length - suffix_len, static_cast<std::size_t>(suffix_len));
   out.put('\n');
   return true;
 }
@@ -93,8 +98,9 @@ bool write_bodiless_line(char* line, const LineInfo& info, const Settings& s, Ou
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines. The prefix and suffix options, when given,
 // hold for every paragraph; otherwise each paragraph gets its own.
-bool write_paragraph(char** first, char** end, const LineInfo& info, const Pipeline& pipeline,
-                     OutStream& out, ErrorMessage& message) {
+bool write_paragraph(const TextLine* first, const TextLine* end, const LineInfo& info,
+                     const Pipeline& pipeline, WordList& words, OutStream& out,
+                     ErrorMessage& message) {
   const ParagraphAffixes affixes = choose_affixes(first, end, info, pipeline.affixes);
   const long width = pipeline.format.width;
   if (width <= affixes.prefix + affixes.suffix) {
@@ -102,24 +108,18 @@ bool write_paragraph(char** first, char** end, const LineInfo& info, const Pipel
               affixes.suffix);
     return false;
   }
-  LineArray output = format_paragraph(first, end, affixes, pipeline.format, message);
-  if (!output) return false;
-  for (char* line : output) {
-    out.write(line);
-    out.put('\n');
-  }
-  return true;
+  return format_paragraph(first, end, affixes, pipeline.format, words, out, message);
 }
 
 // Writes a delimited section: bodiless lines directly, paragraphs
 // reformatted.
-bool write_section(const Section& section, const Pipeline& pipeline, OutStream& out,
-                   ErrorMessage& message) {
+bool write_section(const Section& section, const Pipeline& pipeline, WordList& words,
+                   OutStream& out, ErrorMessage& message) {
   const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
-  char** const lines = section.lines.begin();
-  char** const end = section.lines.end();
-  const LineInfo* const infos = section.infos.get();
-  for (char** line = lines; line != end;) {
+  const TextLine* const lines = section.lines.begin();
+  const TextLine* const end = section.lines.end();
+  const LineInfo* const infos = section.infos.begin();
+  for (const TextLine* line = lines; line != end;) {
     // A section can hold many paragraphs, each of many lines (h9999 s1
     // w9999 makes 100 MB of one word): stop here too at a failed write.
     if (out.write_failed) {
@@ -137,11 +137,11 @@ bool write_section(const Section& section, const Pipeline& pipeline, OutStream& 
       ++line;
       continue;
     }
-    char** paragraph_stop = line + 1;
+    const TextLine* paragraph_stop = line + 1;
     while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
       ++paragraph_stop;
     }
-    if (!write_paragraph(line, paragraph_stop, info, pipeline, out, message)) return false;
+    if (!write_paragraph(line, paragraph_stop, info, pipeline, words, out, message)) return false;
     line = paragraph_stop;
   }
   return true;
@@ -151,6 +151,7 @@ bool write_section(const Section& section, const Pipeline& pipeline, OutStream& 
 
 bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
   const Pipeline pipeline = make_pipeline(s);
+  Workspace work;
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
   for (;;) {
@@ -182,18 +183,20 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
     }
     if (c == kEndOfInput) return true;
     in.unget();
-    std::optional<Section> section = read_section(in, pipeline.read, message);
-    if (!section) return false;
-    LineArray& lines = section->lines;
-    if (lines.empty()) continue;
+    Section& section = work.section;
+    if (!read_section(in, pipeline.read, section, message)) return false;
+    if (section.lines.empty()) continue;
     started = true;
     if (owed) {
       out.put('\n');
       owed = false;
     }
-    split_paragraphs(lines.begin(), lines.end(), pipeline.split, section->infos.get());
-    if (s.expel) find_superfluous_lines(lines.begin(), lines.end(), section->infos.get());
-    if (!write_section(*section, pipeline, out, message)) return false;
+    split_paragraphs(section.lines.begin(), section.lines.end(), pipeline.split,
+                     section.infos.begin());
+    if (s.expel) {
+      find_superfluous_lines(section.lines.begin(), section.lines.end(), section.infos.begin());
+    }
+    if (!write_section(section, pipeline, work.words, out, message)) return false;
   }
 }
 

@@ -1,41 +1,77 @@
 #include "formatter/line_breaking.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kox {
 
 namespace {
 
-// Walks the lines that may begin at one word: the word alone, then with
-// the next word, and so on while the line fits `width`. The natural
-// length grows by one word per step instead of being summed again.
-struct Candidate {
-  Word* last_word;  // the line's last word
-  long length;      // its natural length
-  long gaps;        // places between its words
+// The candidate lines of a word are the word alone, then with the next
+// word, and so on while the line fits the width. Every pass takes the
+// words from the last to the first and visits each word's candidates from
+// the longest down, so that it can stop as soon as no shorter line can
+// win. The longest candidate of word i ends at or before that of word
+// i + 1 (a line from i that reaches further holds the longer line from
+// i + 1), so its end is kept here and only ever moved back, instead of
+// being found again by a walk from i.
+//
+// E.g. width 6 and the words [aaa bb c]: from c the longest line is [c]
+// (1), from bb [bb c] (4); from aaa, [aaa bb c] would be 8, so the end
+// moves back one word: [aaa bb] (6).
+class Window {
+ public:
+  // The longest candidate of word `first`, found by adding words to it.
+  Window(const WordList& words, long width, std::size_t first)
+      : words_(words), width_(width), first_(first), stop_(first) {
+    while (stop_ < words.size()) {
+      long n = stop_ == first_ ? words[stop_].len
+                               : length_ + gap_before(words[stop_]) + words[stop_].len;
+      if (n > width) break;
+      length_ = n;
+      ++stop_;
+    }
+  }
 
-  // The word that begins the next line; none for the paragraph's final line.
-  Word* continuation() const { return last_word->next; }
-  bool is_final() const { return continuation() == nullptr; }
+  // Moves to the word before: the line grows by that word at the front
+  // and loses words at the end until it fits again.
+  void step_back() {
+    --first_;
+    if (stop_ > first_ + 1) {
+      length_ += words_[first_].len + gap_before(words_[first_ + 1]);
+    } else {
+      stop_ = first_ + 1;
+      length_ = words_[first_].len;
+    }
+    while (length_ > width_) {
+      if (stop_ == first_ + 1) {  // the word alone does not fit
+        stop_ = first_;
+        length_ = 0;
+        return;
+      }
+      --stop_;
+      length_ -= gap_before(words_[stop_]) + words_[stop_].len;
+    }
+  }
+
+  // Just past the last word of the longest candidate; the first word
+  // itself when the word alone is longer than the width.
+  std::size_t stop() const { return stop_; }
+  // The natural length of the longest candidate.
+  long length() const { return length_; }
+
+ private:
+  const WordList& words_;
+  long width_;
+  std::size_t first_;
+  std::size_t stop_;
+  long length_ = 0;
 };
 
-bool candidate_start(Word* word, long width, Candidate& c) {
-  c = Candidate{word, word->len, 0};
-  return c.length <= width;
-}
-
-bool candidate_next(long width, Candidate& c) {
-  Word* next = c.continuation();
-  if (next == nullptr) return false;
-  c.length += gap_before(*next) + next->len;
-  c.last_word = next;
-  ++c.gaps;
-  return c.length <= width;
-}
-
-void take(Word* word, const Candidate& c, std::int64_t value) {
-  word->rating = value;
-  word->break_at = c.continuation();
+// The natural length of the candidate [first, stop - 1), given that of
+// [first, stop).
+long without_last(const WordList& words, long length, std::size_t stop) {
+  return length - gap_before(words[stop - 1]) - words[stop - 1].len;
 }
 
 std::int64_t square(long x) {
@@ -44,136 +80,252 @@ std::int64_t square(long x) {
 
 // Spaces the widest gap of a justified line must receive; a line of one
 // word has no gap to stretch, so it needs the whole width.
-long justify_need(const Candidate& c, long width) {
-  if (c.gaps == 0) return width;
-  long spare = width - c.length;
-  return (spare + c.gaps - 1) / c.gaps;
+long justify_need(long length, std::size_t gaps, long width) {
+  if (gaps == 0) return width;
+  const auto g = static_cast<long>(gaps);
+  return (width - length + g - 1) / g;
 }
 
 }  // namespace
 
-// Example, width 6, words [aaa bb c]. Without `last` the words that end the
-// paragraph on one line get the width itself: c 6, bb 6 ([bb c] fits),
-// while [aaa bb c] (8) does not fit. aaa: [aaa] gives min(3, 6) = 3, then
-// [aaa bb] gives min(6, 6) = 6, taken as the later tie-or-better. Result 6:
-// lines [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4;
-// aaa: [aaa] gives min(3, 4) = 3, [aaa bb] min(6, 1) = 1, so the result is 3.
+// The words from the end that form one line (the final line) get the
+// width itself, or under `last` that line's length. Each other word w
+// takes the largest value min(n, rest) over its candidates, n being the
+// candidate's length and rest the value of the word after it. Taken from
+// the longest candidate down, n only shrinks, so once n is no more than the
+// best value found, no shorter candidate can give more.
+//
+// Example, width 6, words [aaa bb c]. Without `last`: c 6, bb 6 ([bb c]
+// fits); [aaa bb c] (8) does not fit, so aaa visits [aaa bb] (6, followed
+// by c's 6) for 6 and stops, 6 being no more than 6: result 6, lines
+// [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4; aaa:
+// [aaa bb] gives min(6, 1) = 1, [aaa] gives min(3, 4) = 3: result 3.
 long best_shortest_line(WordList& words, long width, bool last) {
-  if (words.empty()) return width;
-  Word* w = words.tail();
-  long rest_length = -1;  // N of the words after w up to the end
-  for (; w != words.head(); w = w->prev) {
-    long n = rest_length < 0 ? w->len : w->len + gap_before(*w->next) + rest_length;
+  const std::size_t count = words.size();
+  if (count == 0) return width;
+  std::size_t first = count;
+  long rest_length = -1;  // N of the words after `first` up to the end
+  while (first > 0) {
+    const Word& w = words[first - 1];
+    long n = rest_length < 0 ? w.len : w.len + gap_before(words[first]) + rest_length;
     if (n > width) break;
     rest_length = n;
-    w->rating = last ? n : width;
-    w->break_at = nullptr;
+    words[--first].rating = last ? n : width;
   }
-  for (; w != words.head(); w = w->prev) {
-    w->rating = -1;
-    Candidate c;
-    for (bool fits = candidate_start(w, width, c); fits; fits = candidate_next(width, c)) {
-      std::int64_t following = c.continuation()->rating;
-      std::int64_t value = c.length < following ? c.length : following;
-      if (value >= w->rating) take(w, c, value);
+  if (first == 0) return static_cast<long>(words[0].rating);
+  // No candidate of the words before `first` is a final line.
+  Window window(words, width, first - 1);
+  for (std::size_t k = first; k-- > 0;) {
+    if (k + 1 != first) window.step_back();
+    std::int64_t best = -1;
+    long n = window.length();
+    for (std::size_t stop = window.stop(); stop > k && n > best;
+         n = without_last(words, n, stop), --stop) {
+      const std::int64_t following = words[stop].rating;
+      const std::int64_t value = n < following ? n : following;
+      if (value > best) best = value;
     }
+    words[k].rating = best;
   }
-  return static_cast<long>(words.first()->rating);
+  return static_cast<long>(words[0].rating);
 }
 
-// Example, width 6, words [aaa bb c], no `last`: the bottleneck r is 6.
-// c: final, costs nothing, 0. bb: [bb] is shorter than r; [bb c] is final,
-// 0. aaa: [aaa] is shorter than r; [aaa bb] reaches 6, cost (6 - 6)^2 plus
-// c's 0, so 0. Lines [aaa bb] and [c].
-bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message) {
-  if (words.empty()) return true;
-  long width = body_width;
-  if (fit) {
-    long best = body_width + 1;
-    for (long w = body_width;; --w) {
-      long r = best_shortest_line(words, w, last);
-      if (r < 0) break;
-      if (w - r < best) {
-        width = w;
-        best = w - r;
-      }
-    }
+namespace {
+
+// Under `fit`: the width w, from `body_width` down to the longest word,
+// whose difference w - r(w) from its best shortest line r(w) is least, the
+// widest of equal ones. r(w) is worked out only where a bound leaves the
+// width a chance, which gives the same result as working it out at every
+// width:
+//
+// - r never grows as the width shrinks: a breaking into lines that fit a
+//   width fits every wider one, and its value does not shrink there. So
+//   below a width w every width v has v - r(v) >= v - r(w), which is not
+//   less than the best difference d found so far for every v >= d + r(w):
+//   the next width worth a look is d + r(w) - 1.
+// - When the paragraph needs more than one line at width v, its first line
+//   is counted (it is not the final line), so r(v) is at most the longest
+//   first line F(v) that fits v, and v - r(v) >= v - F(v). The widths
+//   from F(v) + d up to v cannot do better than d.
+// - The difference is never below 0, so a difference of 0 ends the search.
+//
+// Only a strictly smaller difference replaces the best, so of equal ones
+// the widest stays, as when every width is tried from the widest down.
+//
+// Example, width 12, words [abcd abc abcde abcde], the longest 5: r(12) =
+// 8, d = 4, next 4 + 8 - 1 = 11; r(11) = 8, d = 3, next 10; r(10) = 5,
+// difference 5, next 3 + 5 - 1 = 7; at 7 the first line can hold only
+// [abcd], and 7 - 4 = 3 is not below 3, so 7 is passed over for
+// 4 + 3 - 1 = 6; r(6) = 3, difference 3, next 5; r(5) = 3, d = 2, and the
+// next, 4, is below the longest word. The width is 5, every word on a
+// line of its own; widths 9, 8 and 7 are never worked out.
+long fitting_width(WordList& words, long body_width, bool last) {
+  const std::size_t count = words.size();
+  long longest = 0;
+  for (const Word& w : words) {
+    if (w.len > longest) longest = w.len;
   }
-  long r = best_shortest_line(words, width, last);
+  // The longest first line that fits the width being tried: the words
+  // [0, first_stop), first_length long.
+  std::size_t first_stop = 0;
+  long first_length = 0;
+  while (first_stop < count) {
+    long n = first_stop == 0 ? words[0].len
+                             : first_length + gap_before(words[first_stop]) + words[first_stop].len;
+    if (n > body_width) break;
+    first_length = n;
+    ++first_stop;
+  }
+  long width = body_width;
+  long best = body_width + 1;
+  for (long w = body_width; w >= longest && best > 0;) {
+    while (first_length > w) first_length = without_last(words, first_length, first_stop--);
+    if (first_stop < count && w - first_length >= best) {
+      w = first_length + best - 1;
+      continue;
+    }
+    const long r = best_shortest_line(words, w, last);
+    if (w - r < best) {
+      width = w;
+      best = w - r;
+    }
+    w = best + r - 1;
+  }
+  return width;
+}
+
+}  // namespace
+
+// Each word w takes, of its candidates that reach the best shortest line r
+// (the final line only under `last`, and a final line costs nothing
+// without it), the one with the least total: (W - n)^2 for the candidate
+// plus the total of the word after it. Taken from the longest down, n only
+// shrinks and (W - n)^2 only grows: once n is below r no shorter candidate
+// is allowed, and once (W - n)^2 is no less than the best total no shorter
+// one can beat it. Of equal totals the longer candidate stays.
+//
+// Example, width 6, words [aaa bb c], no `last`: r is 6. c: its line is
+// final, 0. bb: [bb c] is final, 0. aaa: [aaa bb] reaches 6, cost 0 plus
+// c's 0, so 0, and [aaa] is not looked at. Lines [aaa bb] and [c].
+bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message) {
+  const std::size_t count = words.size();
+  if (count == 0) return true;
+  const long width = fit ? fitting_width(words, body_width, last) : body_width;
+  const long r = best_shortest_line(words, width, last);
   if (r < 0) {
     error_impossibility(message, 1);
     return false;
   }
-  for (Word* w = words.tail(); w != words.head(); w = w->prev) {
-    w->rating = -1;
-    Candidate c;
-    for (bool fits = candidate_start(w, width, c); fits; fits = candidate_next(width, c)) {
-      long bound = r;
-      std::int64_t cost = square(width - c.length);
+  Window window(words, width, count - 1);
+  for (std::size_t k = count; k-- > 0;) {
+    if (k + 1 != count) window.step_back();
+    std::int64_t best = -1;
+    auto chosen = static_cast<WordIndex>(count);
+    long n = window.length();
+    for (std::size_t stop = window.stop(); stop > k; n = without_last(words, n, stop), --stop) {
       std::int64_t rest = 0;
-      if (!c.is_final()) {
-        rest = c.continuation()->rating;
-      } else if (!last) {
-        bound = 0;
-        cost = 0;
+      if (stop == count) {
+        if (!last) {  // the final line costs nothing: no total is lower
+          best = 0;
+          chosen = static_cast<WordIndex>(count);
+          break;
+        }
+      } else {
+        rest = words[stop].rating;
       }
-      if (c.length < bound || rest < 0) continue;
-      std::int64_t total = rest + cost;
-      if (w->rating < 0 || w->rating >= total) take(w, c, total);
+      if (n < r) break;
+      const std::int64_t cost = square(width - n);
+      if (best >= 0 && cost >= best) break;
+      if (rest < 0) continue;
+      if (best < 0 || rest + cost < best) {
+        best = rest + cost;
+        chosen = static_cast<WordIndex>(stop);
+      }
     }
+    words[k].rating = best;
+    words[k].break_at = chosen;
   }
-  if (words.first()->rating < 0) {
+  if (words[0].rating < 0) {
     error_impossibility(message, 2);
     return false;
   }
   return true;
 }
 
-// Example, width 10, words [aa bb cc dd], no `last`. First pass (need of
-// the widest gap): dd 0 and cc 0 (final lines cost nothing), bb 0 ([bb cc
-// dd] is final); aa: [aa] needs 10, [aa bb] needs 5, [aa bb cc] has 2
-// spare over 2 gaps, needs 1, with dd's 0 after it: M = 1. Second pass
-// allows needs up to 1: aa takes [aa bb cc], cost 1^2 + 1^2 = 2, then [dd].
+// First pass: each word takes the least, over its candidates, of the
+// larger of the candidate's need and the value of the word after it (a
+// final line needs nothing without `last`); of equal values the shorter
+// candidate stays. Second pass: of the candidates that need no more than
+// that least value M, the least total of squared added spaces. A shorter
+// candidate has fewer gaps for more spare spaces, so both its need and
+// its cost are at least those of a longer one: each pass stops as soon as
+// they pass the best value found.
+//
+// Example, width 10, words [aa bb cc dd], no `last`. First pass: dd 0 and
+// cc 0 (final lines), bb 0 ([bb cc dd] is final); aa: [aa bb cc] has 2
+// spare over 2 gaps, need 1, with dd's 0 after it, 1; [aa bb] needs 5, so
+// the walk stops: M = 1. Second pass: aa takes [aa bb cc], cost 1^2 + 1^2
+// = 2, then [dd].
 bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& message) {
-  if (words.empty()) return true;
+  const std::size_t count = words.size();
+  if (count == 0) return true;
   const long width = body_width;
-  for (Word* w = words.tail(); w != words.head(); w = w->prev) {
-    w->rating = width;
-    Candidate c;
-    for (bool fits = candidate_start(w, width, c); fits; fits = candidate_next(width, c)) {
-      bool final_line = c.is_final();
-      std::int64_t need = final_line && !last ? 0 : justify_need(c, width);
-      std::int64_t rest = final_line ? 0 : c.continuation()->rating;
-      std::int64_t value = need > rest ? need : rest;
-      if (value < w->rating) take(w, c, value);
+  {
+    Window window(words, width, count - 1);
+    for (std::size_t k = count; k-- > 0;) {
+      if (k + 1 != count) window.step_back();
+      std::int64_t best = width;
+      long n = window.length();
+      for (std::size_t stop = window.stop(); stop > k; n = without_last(words, n, stop), --stop) {
+        const bool final_line = stop == count;
+        const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
+        if (need > best) break;
+        const std::int64_t rest = final_line ? 0 : words[stop].rating;
+        const std::int64_t value = need > rest ? need : rest;
+        if (value < best) best = value;
+      }
+      words[k].rating = best;
     }
   }
-  std::int64_t most = words.first()->rating;
+  const std::int64_t most = words[0].rating;
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;
   }
-  for (Word* w = words.tail(); w != words.head(); w = w->prev) {
-    w->rating = -1;
-    Candidate c;
-    for (bool fits = candidate_start(w, width, c); fits; fits = candidate_next(width, c)) {
-      bool final_line = c.is_final();
-      if (final_line && !last) {
-        take(w, c, 0);
+  Window window(words, width, count - 1);
+  for (std::size_t k = count; k-- > 0;) {
+    if (k + 1 != count) window.step_back();
+    std::int64_t best = -1;
+    auto chosen = static_cast<WordIndex>(count);
+    long n = window.length();
+    for (std::size_t stop = window.stop(); stop > k; n = without_last(words, n, stop), --stop) {
+      const bool final_line = stop == count;
+      if (final_line && !last) {  // costs nothing and wins
+        best = 0;
+        chosen = static_cast<WordIndex>(count);
         break;
       }
-      std::int64_t rest = final_line ? 0 : c.continuation()->rating;
-      if (justify_need(c, width) > most || rest < 0) continue;
+      const std::size_t gaps = stop - 1 - k;
+      if (justify_need(n, gaps, width) > most) break;
+      const std::int64_t rest = final_line ? 0 : words[stop].rating;
       // Spreading s spaces over g gaps as evenly as possible gives t gaps
       // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
-      std::int64_t spare = width - c.length;
-      std::int64_t q = spare / c.gaps;
-      std::int64_t t = spare % c.gaps;
-      std::int64_t total = rest + t + q * (spare + t);
-      if (w->rating < 0 || w->rating >= total) take(w, c, total);
+      const std::int64_t spare = width - n;
+      const auto g = static_cast<std::int64_t>(gaps);
+      const std::int64_t q = spare / g;
+      const std::int64_t t = spare % g;
+      const std::int64_t cost = t + q * (spare + t);
+      if (best >= 0 && cost >= best) break;
+      if (rest < 0) continue;
+      if (best < 0 || rest + cost < best) {
+        best = rest + cost;
+        chosen = static_cast<WordIndex>(stop);
+      }
     }
+    words[k].rating = best;
+    words[k].break_at = chosen;
   }
-  if (words.first()->rating < 0) {
+  if (words[0].rating < 0) {
     error_impossibility(message, 3);
     return false;
   }

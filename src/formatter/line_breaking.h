@@ -1,7 +1,8 @@
 // Choosing where a paragraph's lines break. Both methods set `break_at` on
 // the words that begin output lines; reading the lines off means starting
-// at the first word and following `break_at` from line to line. They
-// return false after writing the message.
+// at the first word and following `break_at` (the number of the next
+// line's first word, or the word count after the last line) from line to
+// line. They return false after writing the message.
 #pragma once
 
 #include "formatter/word_list.h"

@@ -1,10 +1,12 @@
 // The reformatter's entry: turns one paragraph's lines into finished
-// output lines with prefixes, bodies and suffixes.
+// output lines with prefixes, bodies and suffixes, and writes them.
 #pragma once
 
+#include "formatter/word_list.h"
 #include "support/affix_lengths.h"
 #include "support/error_message.h"
-#include "support/line_array.h"
+#include "support/streams.h"
+#include "support/text_line.h"
 
 namespace kox {
 
@@ -20,9 +22,14 @@ struct FormatOptions {
   bool touch = false;   // move the suffixes left to the longest line
 };
 
-// Returns the output lines of the paragraph [first, end), or no array
-// after writing the message. The input lines must stay unchanged meanwhile.
-LineArray format_paragraph(char* const* first, char* const* end, const ParagraphAffixes& affixes,
-                           const FormatOptions& options, ErrorMessage& message);
+// Writes the output lines of the paragraph [first, end), each followed by
+// a newline, to `out`; `words` is working storage that the caller keeps
+// from one paragraph to the next. Everything that can fail (a short line,
+// a word too long, no breaking, memory) fails before the first byte is
+// written, so a failed paragraph writes nothing. The input lines must
+// stay unchanged meanwhile.
+bool format_paragraph(const TextLine* first, const TextLine* end, const ParagraphAffixes& affixes,
+                      const FormatOptions& options, WordList& words, OutStream& out,
+                      ErrorMessage& message);
 
 }  // namespace kox

@@ -1,13 +1,17 @@
-// Words of one paragraph: a doubly linked list in text order whose records
-// point into the paragraph's own lines, plus the passes that prepare the
-// list for line breaking (sentence marks, cutting words that are too long).
+// Words of one paragraph: an array of small records in text order, plus
+// the passes that prepare it for line breaking (sentence marks, cutting
+// words that are too long). A record holds no pointer to its text: the
+// texts are found again, in order, by walking the paragraph's lines
+// (WordTexts), which keeps a record at 24 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "support/affix_lengths.h"
 #include "support/error_message.h"
-#include "support/owning_list.h"
+#include "support/item_array.h"
+#include "support/text_line.h"
 
 namespace kox {
 
@@ -15,14 +19,22 @@ namespace kox {
 inline constexpr unsigned char WORD_EXTRA_SPACE = 1;
 // The word ends a sentence (only marked when guessing sentence breaks).
 inline constexpr unsigned char WORD_ENDS_SENTENCE = 2;
+// The word is a piece cut from a long word, after its first piece: its
+// text follows the piece before it directly.
+inline constexpr unsigned char WORD_CONTINUES = 4;
+
+// Words are numbered from 0 in text order; the number of words stands for
+// "none" (after the last word).
+using WordIndex = std::uint32_t;
 
 struct Word {
-  const char* text;     // inside an input line; neither copied nor terminated
-  Word* prev;           // the list head for the first word
-  Word* next;           // null for the last word
-  Word* break_at;       // first word of the following output line, set by line breaking
   std::int64_t rating;  // line breaking's working value for this word to the end
-  long len;             // at least 1; the length that line breaking counts
+  // The length that line breaking counts, at least 1. Counting bytes, it
+  // is also the number of bytes the word takes in its line, which the
+  // output copies; a mode counting display columns would keep the two
+  // apart.
+  long len;
+  WordIndex break_at;  // first word of the following output line, set by line breaking
   unsigned char flags;
 };
 
@@ -32,32 +44,81 @@ inline long gap_before(const Word& word) {
   return (word.flags & WORD_EXTRA_SPACE) != 0 ? 2 : 1;
 }
 
-// The natural length of the line made of `first` and the words after it up
-// to, not including, `stop`: the first word's length, then the gap and
-// the length of each word after it.
-long natural_length(const Word* first, const Word* stop);
+// The words of one paragraph, in storage that the next paragraph reuses.
+class WordList {
+ public:
+  std::size_t size() const { return words_.size(); }
+  bool empty() const { return words_.empty(); }
+  Word& operator[](std::size_t i) { return words_[i]; }
+  const Word& operator[](std::size_t i) const { return words_[i]; }
+  Word* begin() { return words_.begin(); }
+  Word* end() { return words_.end(); }
+  const Word* begin() const { return words_.begin(); }
+  const Word* end() const { return words_.end(); }
 
-// The words of one paragraph, each allocated on its own and released
-// with the list; every operation below leaves the list well linked,
-// whatever happens.
-using WordList = OwningList<Word>;
+  void clear() { words_.clear(); }
+  // Makes the list `count` words long, the new ones unset; false (message
+  // written, the words unchanged) when they cannot be held.
+  bool resize(std::size_t count, ErrorMessage& message);
+  // Drops the words from `count` on.
+  void truncate(std::size_t count) { words_.truncate(count); }
 
-// Cuts the bodies of the lines [first, end) into words appended to
-// `words`, and records where each line's suffix starts. The paragraph's
-// first word keeps its line's indentation.
-bool build_word_list(char* const* first, char* const* end, AffixLengths affixes,
-                     const char** suffix_starts, WordList& words, ErrorMessage& message);
+ private:
+  ItemArray<Word> words_;
+};
 
-bool word_is_capitalized(const Word& word);
-bool word_ends_sentence(const Word& word);
+// The natural length of the line made of the words [first, stop): the
+// first word's length, then the gap and the length of each word after it.
+long natural_length(const WordList& words, std::size_t first, std::size_t stop);
+
+// The lines of a paragraph and the affix lengths its words were cut with.
+struct ParagraphText {
+  const TextLine* first;
+  const TextLine* end;
+  AffixLengths affixes;
+};
+
+// Finds the texts of a paragraph's words, one after the other in text
+// order: a word that does not continue a cut word starts at the next byte
+// of the bodies that is not a space, except that the paragraph's first
+// word starts at its line's body start and so takes the indentation along.
+// E.g. prefix 2 and the lines [>   Hi all] and [> there]: the words of
+// lengths 4, 3 and 5 are [  Hi], [all] and [there].
+class WordTexts {
+ public:
+  explicit WordTexts(const ParagraphText& paragraph);
+  // The text of `word`, which must be the word after the one asked for
+  // before (or the first word).
+  const char* next(const Word& word);
+  // The line that the text last handed out lies in.
+  const TextLine* line() const { return line_; }
+
+ private:
+  const TextLine* line_;
+  long prefix_;
+  long suffix_;
+  long pos_ = 0;       // in *line_: just after the last word handed out
+  long body_end_ = 0;  // of *line_
+  bool first_ = true;  // no word handed out yet
+};
+
+// Cuts the bodies of the lines into words, which replace those in `words`.
+// The paragraph's first word keeps its line's indentation. A line shorter
+// than prefix and suffix together stops it with an error; the words of the
+// lines before it are kept.
+bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message);
+
+bool word_is_capitalized(const char* text, long len);
+bool word_ends_sentence(const char* text, long len);
 
 // Marks sentence ends; joins a sentence end to the following (capitalized,
 // or any under `cap`) word when one space separates them on the same line,
 // and otherwise gives that word an extra space.
-void mark_sentence_breaks(WordList& words, bool cap);
+void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool cap);
 
 // Cuts every word longer than `body_width` into pieces of that length, or
 // under `Report` fails naming the first such word.
-bool handle_long_words(WordList& words, long body_width, bool Report, ErrorMessage& message);
+bool handle_long_words(const ParagraphText& paragraph, WordList& words, long body_width,
+                       bool Report, ErrorMessage& message);
 
 }  // namespace kox

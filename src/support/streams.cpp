@@ -28,32 +28,33 @@ bool is_would_block(int error) {
 
 }  // namespace
 
-int InStream::refill() {
-  if (at_end) return kEndOfInput;
+bool InStream::load() {
+  if (pos < end) return true;
+  if (at_end) return false;
   if (fd < 0) {
     if (rest == rest_end) {
       at_end = true;
       read_failed = fails_at_end;
-      return kEndOfInput;
+      return false;
     }
     std::size_t left = static_cast<std::size_t>(rest_end - rest);
     pos = rest;
     end = rest + (piece == 0 || piece > left ? left : piece);
     rest = end;
-    return *pos++;
+    return true;
   }
   for (;;) {
     ssize_t got = ::read(fd, storage.get(), kCapacity);
     if (got > 0) {
       pos = storage.get();
       end = storage.get() + got;
-      return *pos++;
+      return true;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && is_would_block(errno) && wait_until_ready(fd, POLLIN)) continue;
     if (got < 0) read_failed = true;
     at_end = true;
-    return kEndOfInput;
+    return false;
   }
 }
 
@@ -76,7 +77,7 @@ void instream_open_memory(InStream& in, const char* data, std::size_t size,
   in.fails_at_end = delivery.fails_at_end;
 }
 
-void OutStream::write(const char* text, std::size_t size) {
+void OutStream::write_through(const char* text, std::size_t size) {
   while (size > 0) {
     if (length == kCapacity) flush();
     std::size_t room = kCapacity - length;
@@ -85,6 +86,17 @@ void OutStream::write(const char* text, std::size_t size) {
     length += chunk;
     text += chunk;
     size -= chunk;
+  }
+}
+
+void OutStream::fill_through(char c, std::size_t count) {
+  while (count > 0) {
+    if (length == kCapacity) flush();
+    std::size_t room = kCapacity - length;
+    std::size_t chunk = count < room ? count : room;
+    std::memset(buffer + length, c, chunk);
+    length += chunk;
+    count -= chunk;
   }
 }
 

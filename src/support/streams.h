@@ -3,10 +3,12 @@
 // (all at once, or in pieces through the same refill path as a descriptor);
 // an OutStream collects bytes in its own buffer and hands them to a file
 // descriptor or to a string. Only buffer refills and flushes leave the
-// inline path.
+// inline path. Readers that take whole runs of bytes at once use the
+// buffered bytes [pos, end) directly and call load() for more.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "support/memory.h"
@@ -35,7 +37,11 @@ struct InStream {
   // Pushes back the byte that the last get() returned (never end of input).
   void unget() { --pos; }
 
-  int refill();
+  // Makes more bytes of input available in [pos, end) once those there
+  // are used up (a refill drops the bytes before pos, so nothing can be
+  // pushed back across it); false at the end of input, which is final.
+  bool load();
+  int refill() { return load() ? *pos++ : kEndOfInput; }
 };
 
 // Reads a descriptor; false when the refill buffer cannot be allocated.
@@ -66,9 +72,29 @@ struct OutStream {
     if (length == kCapacity) flush();
     buffer[length++] = static_cast<unsigned char>(c);
   }
-  void write(const char* text, std::size_t size);
+  void write(const char* text, std::size_t size) {
+    if (size <= kCapacity - length) {
+      std::memcpy(buffer + length, text, size);
+      length += size;
+    } else {
+      write_through(text, size);
+    }
+  }
   void write(const char* text);
+  // `count` copies of the byte c.
+  void fill(char c, std::size_t count) {
+    if (count <= kCapacity - length) {
+      std::memset(buffer + length, c, count);
+      length += count;
+    } else {
+      fill_through(c, count);
+    }
+  }
   void flush();
+
+ private:
+  void write_through(const char* text, std::size_t size);
+  void fill_through(char c, std::size_t count);
 };
 
 void outstream_open_fd(OutStream& out, int fd);

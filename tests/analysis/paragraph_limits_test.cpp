@@ -26,7 +26,8 @@ constexpr unsigned char P = LINE_STARTS_PARAGRAPH;
 // (no body characters, repeat 0, body, div and quote off).
 struct Delimited {
   const std::string* input = nullptr;
-  std::optional<Section> section;
+  Section section;
+  bool read = false;
   ErrorMessage message;
 
   void run() {
@@ -35,14 +36,17 @@ struct Delimited {
     CharSetPtr protective = parse_set("");
     CharSetPtr quote = parse_set("> ");
     CharSetPtr no_body_chars = parse_set("");
-    section = read_section(in, {.protective_chars = *protective, .quote_chars = *quote}, message);
-    if (!section) return;
-    split_paragraphs(section->lines.begin(), section->lines.end(), {.body_chars = *no_body_chars},
-                     section->infos.get());
+    read = read_section(in, {.protective_chars = *protective, .quote_chars = *quote}, section,
+                        message);
+    if (!read) return;
+    split_paragraphs(section.lines.begin(), section.lines.end(), {.body_chars = *no_body_chars},
+                     section.infos.begin());
   }
-  std::vector<std::string> texts() const { return {section->lines.begin(), section->lines.end()}; }
+  std::vector<std::string> texts() const {
+    return testing::texts_of(section.lines.begin(), section.lines.end());
+  }
   std::vector<Record> records() const {
-    return testing::records_of(section->infos.get(), section->lines.size());
+    return testing::records_of(section.infos.begin(), section.lines.size());
   }
 };
 
@@ -145,14 +149,14 @@ TEST(ParagraphLimits, LongAffixes) {
   CharSetPtr none = parse_set("");
   CharSetPtr letters = parse_set("_A_a");
   ErrorMessage message;
-  std::optional<Section> section =
-      read_section(in, {.protective_chars = *none, .quote_chars = *none}, message);
-  ASSERT_TRUE(section);
-  ASSERT_EQ(section->lines.size(), 4u);
-  char** read = section->lines.begin();
-  char** end = section->lines.end();
-  LineInfo* infos = section->infos.get();
-  EXPECT_EQ(read[2], lines[2]);
+  Section section;
+  ASSERT_TRUE(
+      read_section(in, {.protective_chars = *none, .quote_chars = *none}, section, message));
+  ASSERT_EQ(section.lines.size(), 4u);
+  const TextLine* read = section.lines.begin();
+  const TextLine* end = section.lines.end();
+  LineInfo* infos = section.infos.begin();
+  EXPECT_EQ(read[2].text, lines[2]);
 
   // The whole section shares 40,000 marks and the border; the second line
   // is vacant; the last two share 5,000 more marks.

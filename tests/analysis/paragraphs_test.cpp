@@ -9,7 +9,6 @@
 
 #include "analysis/affix_measure.h"
 #include "analysis/section_reader.h"
-#include "support/line_array.h"
 #include "testing/toolkit.h"
 
 namespace kox {
@@ -32,8 +31,8 @@ struct Recorded {
       : lines(std::move(text)), infos(lines.size(), LineInfo{0, 0, 0, 0}) {
     for (std::size_t k = 0; k < flags.size(); ++k) infos[k].flags = flags[k];
   }
-  char* const* begin() const { return lines.begin(); }
-  char* const* end() const { return lines.end(); }
+  const TextLine* begin() const { return lines.begin(); }
+  const TextLine* end() const { return lines.end(); }
   void split(const char* body_chars, long repeat, bool div = false, bool body = false) {
     CharSetPtr set = parse_set(body_chars);
     split_paragraphs(begin(), end(),
@@ -169,14 +168,14 @@ TEST(Superfluous, KeptVacantLineMayBeTheInvisibleOne) {
   CharSetPtr quote = parse_set("> ");
   CharSetPtr body_chars = parse_set("");
   ErrorMessage message;
-  std::optional<Section> section = read_section(
+  Section section;
+  ASSERT_TRUE(read_section(
       in, {.protective_chars = *protective, .quote_chars = *quote, .invis = true, .quote = true},
-      message);
-  ASSERT_TRUE(section);
-  const LineArray& lines = section->lines;
-  LineInfo* infos = section->infos.get();
+      section, message));
+  const ItemArray<TextLine>& lines = section.lines;
+  LineInfo* infos = section.infos.begin();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_STREQ(lines.begin()[1], ">");
+  EXPECT_STREQ(lines[1].text, ">");
   split_paragraphs(lines.begin(), lines.end(), {.body_chars = *body_chars}, infos);
   find_superfluous_lines(lines.begin(), lines.end(), infos);
   EXPECT_EQ(infos[1].flags, B | I);
@@ -187,8 +186,9 @@ TEST(Superfluous, KeptVacantLineMayBeTheInvisibleOne) {
 
 // The delimiting steps followed literally, recursion and all, to compare
 // against on sections small enough for any stack.
-void reference_split(char* const* first, char* const* end, const CharSet& body_chars, long repeat,
-                     bool body, bool div, long outer_prefix, long outer_suffix, LineInfo* info) {
+void reference_split(const TextLine* first, const TextLine* end, const CharSet& body_chars,
+                     long repeat, bool body, bool div, long outer_prefix, long outer_suffix,
+                     LineInfo* info) {
   long count = end - first;
   if (count == 0) return;
   if (count == 1) {
@@ -201,7 +201,7 @@ void reference_split(char* const* first, char* const* end, const CharSet& body_c
       measure_affixes(first, end, body_chars, body, {outer_prefix, outer_suffix});
   bool any = false;
   for (long k = 0; k < count; ++k) {
-    std::string line = first[k];
+    std::string line = first[k].text;
     long body_end = static_cast<long>(line.size()) - suffix;
     std::string body_text = prefix < body_end ? line.substr(prefix, body_end - prefix) : "";
     char c = body_text.empty() ? ' ' : body_text[0];
@@ -231,9 +231,9 @@ void reference_split(char* const* first, char* const* end, const CharSet& body_c
       k = group_end;
     }
   } else if (div) {
-    bool indented = first[0][prefix] == ' ';
+    bool indented = first[0].text[prefix] == ' ';
     for (long k = 0; k < count; ++k) {
-      if ((first[k][prefix] == ' ') == indented) info[k].flags |= P;
+      if ((first[k].text[prefix] == ' ') == indented) info[k].flags |= P;
     }
   } else {
     info->flags |= P;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,25 +36,27 @@ ReadResult read_one(InStream& in, const ReadCase& options) {
   CharSetPtr quote = parse_set(options.quote_set);
   ReadResult result;
   ErrorMessage message;
-  std::optional<Section> section = read_section(in,
-                                                {.protective_chars = *protective,
-                                                 .quote_chars = *quote,
-                                                 .Tab = options.Tab,
-                                                 .invis = options.invis,
-                                                 .quote = options.quote},
-                                                message);
+  Section section;
+  bool read = read_section(in,
+                           {.protective_chars = *protective,
+                            .quote_chars = *quote,
+                            .Tab = options.Tab,
+                            .invis = options.invis,
+                            .quote = options.quote},
+                           section, message);
   result.message = message.text;
-  if (section) {
-    result.has_infos = section->infos != nullptr;
-    for (std::size_t k = 0; k < section->lines.size(); ++k) {
-      result.lines.emplace_back(section->lines.begin()[k]);
-      if (section->infos != nullptr) {
-        const LineInfo& info = section->infos[k];
-        result.flags.push_back(info.flags);
-        EXPECT_EQ(info.prefix_len, 0);
-        EXPECT_EQ(info.suffix_len, 0);
-        EXPECT_EQ(info.repeat_char, 0);
-      }
+  if (read) {
+    result.has_infos = !section.infos.empty();
+    EXPECT_EQ(section.infos.size(), section.lines.size());
+    for (std::size_t k = 0; k < section.lines.size(); ++k) {
+      const TextLine& line = section.lines[k];
+      result.lines.emplace_back(line.text);
+      EXPECT_EQ(line.length, static_cast<long>(std::strlen(line.text))) << line.text;
+      const LineInfo& info = section.infos[k];
+      result.flags.push_back(info.flags);
+      EXPECT_EQ(info.prefix_len, 0);
+      EXPECT_EQ(info.suffix_len, 0);
+      EXPECT_EQ(info.repeat_char, 0);
     }
   }
   result.next = in.get();
@@ -174,37 +177,53 @@ TEST(SectionReader, QuoteStepLeavesSomeLinesAlone) {
 TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
   CharSetPtr protective = parse_set("#");
   CharSetPtr quote = parse_set("> ");
-  // Long enough to grow every buffer past its first block; inserts lines
-  // under invis and ends on a line without newline.
-  std::string text = "> > a\n> b\n" + std::string(300, 'x') + "\n> c\n> > d\n";
-  // Alternating levels insert a line between every two, so that some
-  // insertion meets a full pointer buffer.
+  // A line longer than the store's first block, so that the lines must
+  // move on to another; more lines than the line and record arrays first
+  // hold, so that both must grow; lines inserted under invis; a last line
+  // without newline.
+  std::string text = "> > a\n> b\n" + std::string(100000, 'x') + "\n> c\n> > d\n";
   for (int k = 0; k < 40; ++k) text += k % 2 == 0 ? "> line\n" : "> > line\n";
   text += "last";
   for (bool invis : {false, true}) {
+    std::vector<std::size_t> stored_at_failure;
+    stored_at_failure.reserve(1000);
     long failures = testing::run_with_each_allocation_failing([&] {
       InStream in;
       instream_open_memory(in, text.data(), text.size());
       ErrorMessage message;
-      std::optional<Section> section = read_section(in,
-                                                    {.protective_chars = *protective,
-                                                     .quote_chars = *quote,
-                                                     .Tab = 8,
-                                                     .invis = invis,
-                                                     .quote = true},
-                                                    message);
+      Section section;
+      bool read = read_section(in,
+                               {.protective_chars = *protective,
+                                .quote_chars = *quote,
+                                .Tab = 8,
+                                .invis = invis,
+                                .quote = true},
+                               section, message);
       if (testing::allocation_failure_hit()) {
-        EXPECT_FALSE(section);
+        EXPECT_FALSE(read);
         EXPECT_STREQ(message.text, "Out of memory.\n");
+        if (stored_at_failure.size() < stored_at_failure.capacity()) {
+          stored_at_failure.push_back(section.lines.size());
+        }
       } else {
-        ASSERT_TRUE(section);
+        ASSERT_TRUE(read);
         EXPECT_STREQ(message.text, "");
-        EXPECT_STREQ(section->lines.begin()[0], "> > a");
-        EXPECT_STREQ(section->lines.end()[-1], "last");
+        ASSERT_GT(section.lines.size(), 40u);
+        EXPECT_STREQ(section.lines[0].text, "> > a");
+        EXPECT_STREQ(section.lines.end()[-1].text, "last");
       }
     });
-    // Buffers, every line string, an inserted copy and both final arrays.
-    EXPECT_GT(failures, 50) << "invis " << invis;
+    // Every allocation failed in turn: the first block before any line,
+    // the block for the long line after the first few, and the arrays'
+    // growth once more lines were stored.
+    EXPECT_GE(failures, 3) << "invis " << invis;
+    ASSERT_FALSE(stored_at_failure.empty());
+    EXPECT_EQ(stored_at_failure.front(), 0u);
+    EXPECT_TRUE(std::count_if(stored_at_failure.begin(), stored_at_failure.end(),
+                              [](std::size_t n) { return n > 0 && n < 5; }) > 0)
+        << "invis " << invis;
+    EXPECT_GE(*std::max_element(stored_at_failure.begin(), stored_at_failure.end()), 16u)
+        << "invis " << invis;
   }
 }
 

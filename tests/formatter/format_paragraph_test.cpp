@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formatter/output_lines.h"
-#include "support/line_array.h"
+#include "testing/alloc_hook.h"
 #include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
 
@@ -34,23 +35,45 @@ struct Outcome {
   std::string message;
 };
 
-// Formats copies of `input`, turns the returned line array into strings
-// and releases it.
+// The text written, cut at its newlines; every line must end in one.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t newline; (newline = text.find('\n', start)) != std::string::npos;) {
+    lines.push_back(text.substr(start, newline - start));
+    start = newline + 1;
+  }
+  EXPECT_EQ(start, text.size()) << "a line without its newline";
+  return lines;
+}
+
+// Formats copies of `input` and reads back the lines written.
 Outcome format(const std::vector<std::string>& input, const Options& o) {
   testing::TextLines lines(input);
   ErrorMessage message;
-  long before = testing::live_allocations();
+  auto out = std::make_unique<OutStream>();
+  std::string written;
+  written.reserve(1 << 21);  // so that only the code under test allocates below
+  outstream_open_string(*out, &written);
   const ParagraphAffixes affixes{o.first_prefix_len, o.first_suffix_len, o.prefix, o.suffix};
   const FormatOptions options{o.hang, o.width, o.cap,    o.fit,  o.guess,
                               o.just, o.last,  o.report, o.touch};
-  LineArray result = format_paragraph(lines.begin(), lines.end(), affixes, options, message);
-  // Nothing but the returned lines and their array may stay allocated.
-  long kept = result ? static_cast<long>(result.size()) + 1 : 0;
-  EXPECT_EQ(testing::live_allocations() - before, kept) << "leak";
+  long before = testing::live_allocations();
+  bool done;
+  {
+    WordList words;
+    done = format_paragraph(lines.begin(), lines.end(), affixes, options, words, *out, message);
+  }
+  EXPECT_EQ(testing::live_allocations(), before) << "leak";
+  out->flush();
   EXPECT_EQ(lines.text(), input) << "the input lines were changed";
-  Outcome out{std::nullopt, message.text};
-  if (result) out.lines.emplace(result.begin(), result.end());
-  return out;
+  Outcome outcome{std::nullopt, message.text};
+  if (done) {
+    outcome.lines.emplace(lines_of(written));
+  } else {
+    EXPECT_EQ(written, "") << "a failed paragraph wrote something";
+  }
+  return outcome;
 }
 
 using Lines = std::vector<std::string>;
@@ -281,7 +304,7 @@ TEST(FormatParagraphErrors, FailReleasingEverything) {
 
 TEST(FormatParagraphErrors, OutOfMemoryAnywhereReleasesEverything) {
   // A join that gets cut ("Aa. Bb" over a body of 5), a long word cut in
-  // three, a suffix, and more lines than the line buffer's first block.
+  // three, a suffix, and many more output lines than input lines.
   const testing::TextLines lines(
       {"> Aa. Bb  cc dd |",
        "> ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss tt uu vv ww xx 01234567890123 |"});
@@ -291,20 +314,37 @@ TEST(FormatParagraphErrors, OutOfMemoryAnywhereReleasesEverything) {
                  "  ll mm ", "  nn oo ", "  pp qq ", "  rr ss ", "  tt uu ", "  vv ww ",
                  "  xx    ", "  01234 ", "  56789 ", "  0123  "};
   expected.resize(30, "        ");
+  auto out = std::make_unique<OutStream>();
+  std::string written;
+  written.reserve(1 << 12);
+  std::vector<std::size_t> words_at_failure;
+  words_at_failure.reserve(100);
   long failures = testing::run_with_each_allocation_failing([&] {
     ErrorMessage message;
-    LineArray result = format_paragraph(lines.begin(), lines.end(), {.prefix = 2, .suffix = 1},
-                                        {.hang = 30, .width = 8, .guess = true}, message);
+    written.clear();
+    outstream_open_string(*out, &written);
+    WordList words;
+    bool done = format_paragraph(lines.begin(), lines.end(), {.prefix = 2, .suffix = 1},
+                                 {.hang = 30, .width = 8, .guess = true}, words, *out, message);
+    out->flush();
     if (testing::failure_was_hit()) {
-      EXPECT_FALSE(result);
+      EXPECT_FALSE(done);
       EXPECT_STREQ(message.text, "Out of memory.\n");
+      EXPECT_EQ(written, "") << "a failed paragraph wrote something";
+      if (words_at_failure.size() < words_at_failure.capacity()) {
+        words_at_failure.push_back(words.size());
+      }
       return;
     }
-    ASSERT_TRUE(result);
-    EXPECT_EQ(Lines(result.begin(), result.end()), expected);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(lines_of(written), expected);
   });
-  // Each of the 30 lines is allocated on its own, besides the rest.
-  EXPECT_GT(failures, 30);
+  // Every allocation failed in turn: the words' storage while the list
+  // was built (no words yet), and its growth while the long words were cut.
+  EXPECT_GE(failures, 2);
+  EXPECT_EQ(std::count(words_at_failure.begin(), words_at_failure.end(), 0u), 1);
+  EXPECT_TRUE(std::count_if(words_at_failure.begin(), words_at_failure.end(),
+                            [](std::size_t n) { return n > 0; }) > 0);
 }
 
 // One line holding thirty times a 9,998-letter word and a one-letter word:

@@ -13,32 +13,42 @@
 namespace kox {
 namespace {
 
+// The words of one line of text, and their texts.
+struct TextWords {
+  testing::TextLines line;
+  WordList list;
+  std::vector<std::string> texts;
+
+  explicit TextWords(std::string words) : line({std::move(words)}) {
+    ErrorMessage message;
+    const ParagraphText paragraph{line.begin(), line.end(), {}};
+    EXPECT_TRUE(build_word_list(paragraph, list, message));
+    WordTexts walk(paragraph);
+    for (const Word& w : list) texts.emplace_back(walk.next(w), static_cast<std::size_t>(w.len));
+  }
+};
+
 // Words given as one line of text, broken by the code under test; the
 // result is read back as lines of words joined by single spaces.
-struct Words {
-  testing::TextLines line;
-  const char* suffix_start = nullptr;
-  WordList list;
+struct Words : TextWords {
   ErrorMessage message;
 
-  explicit Words(std::string words) : line({std::move(words)}) {
-    EXPECT_TRUE(build_word_list(line.begin(), line.end(), {}, &suffix_start, list, message));
-  }
+  explicit Words(std::string words) : TextWords(std::move(words)) {}
 
   Word* find(const char* word) {
-    for (Word* w = list.first(); w != nullptr; w = w->next) {
-      if (std::string(w->text, static_cast<std::size_t>(w->len)) == word) return w;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (texts[k] == word) return &list[k];
     }
     return nullptr;
   }
 
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
-    for (const Word* w = list.first(); w != nullptr; w = w->break_at) {
+    for (std::size_t w = 0; w < list.size(); w = list[w].break_at) {
       std::string line;
-      for (const Word* v = w; v != w->break_at; v = v->next) {
+      for (std::size_t v = w; v < list[w].break_at; ++v) {
         if (v != w) line += ' ';
-        line.append(v->text, static_cast<std::size_t>(v->len));
+        line += texts[v];
       }
       out.push_back(line);
     }
@@ -233,14 +243,14 @@ std::vector<std::vector<Span>> all_breakings(int count) {
 // Judges breakings by the criteria of both methods, straight from their
 // definitions, with no dynamic programming.
 struct Judge {
-  std::vector<const Word*> words;
+  const WordList& words;
   long width;
   bool last;
 
   long natural(const Span& line) const {
-    long n = words[line.first]->len;
+    long n = words[line.first].len;
     for (int k = line.first + 1; k <= line.last; ++k) {
-      n += 1 + ((words[k]->flags & WORD_EXTRA_SPACE) ? 1 : 0) + words[k]->len;
+      n += 1 + ((words[k].flags & WORD_EXTRA_SPACE) ? 1 : 0) + words[k].len;
     }
     return n;
   }
@@ -311,9 +321,9 @@ long searched_shortest(const Judge& judge, const std::vector<std::vector<Span>>&
 std::vector<Span> chosen_breaking(const Judge& judge) {
   std::vector<Span> lines;
   for (std::size_t k = 0; k < judge.words.size();) {
-    const Word* stop = judge.words[k]->break_at;
-    std::size_t end = k + 1;
-    while (end < judge.words.size() && judge.words[end] != stop) ++end;
+    const std::size_t end = judge.words[k].break_at;
+    EXPECT_GT(end, k);
+    if (end <= k) break;
     lines.push_back({static_cast<int>(k), static_cast<int>(end) - 1});
     k = end;
   }
@@ -331,20 +341,15 @@ std::string random_words(std::mt19937& random, int count) {
 }
 
 // Random words, a quarter of them with the extra-space mark.
-struct RandomParagraph {
+struct RandomParagraph : TextWords {
   std::string text;
-  testing::TextLines line;
-  const char* suffix_start = nullptr;
-  WordList list;
-  std::vector<const Word*> words;
+  const WordList& words = list;
 
   RandomParagraph(std::mt19937& random, int count)
-      : text(random_words(random, count)), line({text}) {
-    ErrorMessage message;
-    EXPECT_TRUE(build_word_list(line.begin(), line.end(), {}, &suffix_start, list, message));
-    for (Word* w = list.first(); w != nullptr; w = w->next) {
-      if (random() % 4 == 0) w->flags = WORD_EXTRA_SPACE;
-      words.push_back(w);
+      : RandomParagraph(random, random_words(random, count)) {}
+  RandomParagraph(std::mt19937& random, std::string words) : TextWords(words), text(words) {
+    for (Word& w : list) {
+      if (random() % 4 == 0) w.flags = WORD_EXTRA_SPACE;
     }
   }
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -26,34 +27,31 @@ std::ostream& operator<<(std::ostream& out, const Piece& p) {
 // A paragraph's lines with the word list built from them.
 struct Paragraph {
   testing::TextLines lines;
-  std::vector<const char*> suffix_starts;
-  std::optional<WordList> words;
+  AffixLengths affixes;
+  WordList words;
   ErrorMessage message;
 
   Paragraph(std::vector<std::string> text, long prefix = 0, long suffix = 0, bool now = true)
-      : lines(std::move(text)), suffix_starts(lines.size(), nullptr) {
-    words.emplace();
-    if (now) build(prefix, suffix);
+      : lines(std::move(text)), affixes{prefix, suffix} {
+    if (now) build();
   }
 
-  // Builds into a fresh list, the old one released.
-  bool build(long prefix = 0, long suffix = 0) {
+  ParagraphText text() const { return {lines.begin(), lines.end(), affixes}; }
+
+  // Builds again, the old words replaced.
+  bool build() {
     message = ErrorMessage{};
-    words.emplace();
-    return build_word_list(lines.begin(), lines.end(), {prefix, suffix}, suffix_starts.data(),
-                           *words, message);
+    return build_word_list(text(), words, message);
   }
 
-  // Words in order, also checking that the backward links and the tail
-  // agree with the forward ones.
+  // Words in order with their texts, as the walk over the lines finds
+  // them.
   std::vector<Piece> pieces() const {
     std::vector<Piece> out;
-    const Word* before = words->head();
-    for (const Word* w = words->first(); w != nullptr; before = w, w = w->next) {
-      EXPECT_EQ(w->prev, before);
-      out.push_back({std::string(w->text, static_cast<std::size_t>(w->len)), w->flags});
+    WordTexts walk(text());
+    for (const Word& w : words) {
+      out.push_back({std::string(walk.next(w), static_cast<std::size_t>(w.len)), w.flags});
     }
-    EXPECT_EQ(words->tail(), before);
     return out;
   }
   std::vector<std::string> texts() const {
@@ -69,7 +67,6 @@ struct BuildCase {
   long prefix;
   long suffix;
   std::vector<std::string> words;
-  std::vector<long> suffix_offsets;
 };
 
 TEST(WordListBuild, CutsBodiesIntoWords) {
@@ -78,42 +75,26 @@ TEST(WordListBuild, CutsBodiesIntoWords) {
        {">    Hello world"},
        2,
        0,
-       {"   Hello", "world"},
-       {16}},
+       {"   Hello", "world"}},
       {"first word on a later line keeps that line's indentation",
        {"    ", "  Text more"},
        0,
        0,
-       {"  Text", "more"},
-       {4, 11}},
+       {"  Text", "more"}},
       {"runs of spaces separate, punctuation stays in words",
        {"(a)  b-c,   d."},
        0,
        0,
-       {"(a)", "b-c,", "d."},
-       {14}},
-      {"suffix excluded and recorded",
-       {"> ab cd |", "> ef    !"},
-       2,
-       1,
-       {"ab", "cd", "ef"},
-       {8, 8}},
-      {"a line exactly prefix plus suffix long has an empty body",
-       {"> |", ">  x |"},
-       2,
-       1,
-       {" x"},
-       {2, 5}},
-      {"all bodies blank", {"  ", "   "}, 0, 0, {}, {2, 3}},
+       {"(a)", "b-c,", "d."}},
+      {"suffix excluded", {"> ab cd |", "> ef    !"}, 2, 1, {"ab", "cd", "ef"}},
+      {"a line exactly prefix plus suffix long has an empty body", {"> |", ">  x |"}, 2, 1, {" x"}},
+      {"all bodies blank", {"  ", "   "}, 0, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Paragraph p(c.lines, c.prefix, c.suffix);
     EXPECT_STREQ(p.message.text, "");
     EXPECT_EQ(p.texts(), c.words);
-    for (std::size_t i = 0; i < c.lines.size(); ++i) {
-      EXPECT_EQ(p.suffix_starts[i], p.lines.begin()[i] + c.suffix_offsets[i]) << "line " << i + 1;
-    }
   }
 }
 
@@ -123,37 +104,51 @@ TEST(WordListBuild, NamesTheFirstLineTooShortAndKeepsEarlierWords) {
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"ef", "e"}));
 }
 
-TEST(WordListBuild, OutOfMemoryLeavesAWellLinkedList) {
-  Paragraph p({"one two", "three four five"}, 0, 0, false);
-  long failures = testing::run_with_each_allocation_failing([&p] {
-    bool built = p.build();
+// The texts of `words`, found by the walk over the paragraph's lines.
+std::vector<std::string> texts_of(const ParagraphText& paragraph, const WordList& words) {
+  std::vector<std::string> out;
+  WordTexts walk(paragraph);
+  for (const Word& w : words) out.emplace_back(walk.next(w), static_cast<std::size_t>(w.len));
+  return out;
+}
+
+TEST(WordListBuild, OutOfMemoryLeavesNoWordsAndNothingAllocated) {
+  const testing::TextLines lines({"one two", "three four five"});
+  const ParagraphText paragraph{lines.begin(), lines.end(), {}};
+  long failures = testing::run_with_each_allocation_failing([&] {
+    WordList words;
+    ErrorMessage message;
+    bool built = build_word_list(paragraph, words, message);
     EXPECT_EQ(built, !testing::failure_was_hit());
-    EXPECT_STREQ(p.message.text, built ? "" : "Out of memory.\n");
-    p.pieces();         // checks the links
-    p.words.emplace();  // releases the words before the leak check
+    EXPECT_STREQ(message.text, built ? "" : "Out of memory.\n");
+    const std::vector<std::string> all{"one", "two", "three", "four", "five"};
+    EXPECT_EQ(texts_of(paragraph, words), built ? all : std::vector<std::string>());
   });
   EXPECT_GE(failures, 1);
 }
 
-Word word_of(const char* text) {
-  return Word{text, nullptr, nullptr, nullptr, 0, static_cast<long>(std::strlen(text)), 0};
+bool capitalized(const char* text) {
+  return word_is_capitalized(text, static_cast<long>(std::strlen(text)));
+}
+bool ends_sentence(const char* text) {
+  return word_ends_sentence(text, static_cast<long>(std::strlen(text)));
 }
 
 TEST(WordListTests, Capitalized) {
   for (const char* yes : {"Hello", "(Hello", "42nd", "1999", "\"Z"}) {
-    EXPECT_TRUE(word_is_capitalized(word_of(yes))) << yes;
+    EXPECT_TRUE(capitalized(yes)) << yes;
   }
   for (const char* no : {"hello", "(hello", "--", "\xC3\x89t\xC3\xA9"}) {
-    EXPECT_FALSE(word_is_capitalized(word_of(no))) << no;
+    EXPECT_FALSE(capitalized(no)) << no;
   }
 }
 
 TEST(WordListTests, EndsSentence) {
   for (const char* yes : {"end.", "end.)", "e.g.,", "x:", "7?", "Why?!", "(quoted.)", "3:"}) {
-    EXPECT_TRUE(word_ends_sentence(word_of(yes))) << yes;
+    EXPECT_TRUE(ends_sentence(yes)) << yes;
   }
   for (const char* no : {"end", ".", "?!", "(.)", "...", "end.x", "\xC3\xA9."}) {
-    EXPECT_FALSE(word_ends_sentence(word_of(no))) << no;
+    EXPECT_FALSE(ends_sentence(no)) << no;
   }
 }
 
@@ -191,38 +186,49 @@ TEST(WordListSentences, JoinsOrMarks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Paragraph p(c.lines, 0, c.suffix);
-    mark_sentence_breaks(*p.words, c.cap);
+    mark_sentence_breaks(p.text(), p.words, c.cap);
     EXPECT_EQ(p.pieces(), c.words);
   }
 }
 
 TEST(WordListSentences, NeverJoinsAcrossLinesThatTouchInMemory) {
-  // Two lines stored back to back: the second begins right after the
-  // first one's terminator, as if one space away.
+  // Two lines stored back to back, as the section store keeps them: the
+  // second begins right after the first one's terminator, as if one space
+  // away.
   char storage[] = "ends.\0Next";
-  char* lines[] = {storage, storage + 6};
-  const char* suffix_starts[2];
+  const TextLine lines[] = {{storage, 5}, {storage + 6, 4}};
+  const ParagraphText paragraph{lines, lines + 2, {}};
   WordList words;
   ErrorMessage message;
-  ASSERT_TRUE(build_word_list(lines, lines + 2, {}, suffix_starts, words, message));
-  mark_sentence_breaks(words, false);
-  ASSERT_NE(words.first(), words.tail());
-  EXPECT_EQ(words.tail()->flags, WORD_EXTRA_SPACE);
-  EXPECT_EQ(words.tail()->len, 4);
+  ASSERT_TRUE(build_word_list(paragraph, words, message));
+  mark_sentence_breaks(paragraph, words, false);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].flags, WORD_EXTRA_SPACE);
+  EXPECT_EQ(words[1].len, 4);
 }
 
 TEST(WordListLongWords, CutsIntoPiecesOfTheBodyWidth) {
   Paragraph p({"x.  Abcdefghijklmnopqrstuvwxy.  Z 0123456789"});
-  mark_sentence_breaks(*p.words, false);
-  EXPECT_TRUE(handle_long_words(*p.words, 10, false, p.message));
+  mark_sentence_breaks(p.text(), p.words, false);
+  EXPECT_TRUE(handle_long_words(p.text(), p.words, 10, false, p.message));
   const unsigned X = WORD_EXTRA_SPACE;
   const unsigned E = WORD_ENDS_SENTENCE;
+  const unsigned C = WORD_CONTINUES;
   EXPECT_EQ(p.pieces(), (std::vector<Piece>{{"x.", E},
                                             {"Abcdefghij", X},
-                                            {"klmnopqrst", 0},
-                                            {"uvwxy.", E},
+                                            {"klmnopqrst", C},
+                                            {"uvwxy.", E | C},
                                             {"Z", X},
                                             {"0123456789", 0}}));
+}
+
+TEST(WordListLongWords, AJoinedWordCutAtItsSpaceKeepsTheSpace) {
+  // [Aa. Bb] is one word under guess; cut at 4 the second piece begins
+  // with the space that the join holds, and the walk must not skip it.
+  Paragraph p({"Aa. Bb cc"});
+  mark_sentence_breaks(p.text(), p.words, false);
+  EXPECT_TRUE(handle_long_words(p.text(), p.words, 3, false, p.message));
+  EXPECT_EQ(p.texts(), (std::vector<std::string>{"Aa.", " Bb", "cc"}));
 }
 
 TEST(WordListLongWords, ReportShowsAtMost146Characters) {
@@ -240,28 +246,45 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
   for (const auto& c : cases) {
     Paragraph p({c.text});
     auto before = p.texts();
-    EXPECT_EQ(handle_long_words(*p.words, 10, true, p.message), c.message.empty());
+    EXPECT_EQ(handle_long_words(p.text(), p.words, 10, true, p.message), c.message.empty());
     EXPECT_EQ(p.message.text, c.message);
     EXPECT_EQ(p.texts(), before);
   }
 }
 
-TEST(WordListLongWords, OutOfMemoryLeavesAWellLinkedList) {
-  Paragraph p({"ab " + std::string(25, 'c') + " d"}, 0, 0, false);
-  long failures = testing::run_with_each_allocation_failing([&p] {
-    bool done = p.build() && handle_long_words(*p.words, 10, false, p.message);
+TEST(WordListLongWords, OutOfMemoryLeavesTheWordsAsTheyWere) {
+  const testing::TextLines lines({"ab " + std::string(25, 'c') + " d"});
+  const ParagraphText paragraph{lines.begin(), lines.end(), {}};
+  std::vector<std::size_t> words_at_failure;
+  words_at_failure.reserve(100);
+  long failures = testing::run_with_each_allocation_failing([&] {
+    WordList words;
+    ErrorMessage message;
+    bool done = build_word_list(paragraph, words, message) &&
+                handle_long_words(paragraph, words, 10, false, message);
     EXPECT_EQ(done, !testing::failure_was_hit());
     if (!done) {
-      EXPECT_STREQ(p.message.text, "Out of memory.\n");
+      EXPECT_STREQ(message.text, "Out of memory.\n");
+      // Built or not: the words are whole, none of them cut.
+      if (!words.empty()) {
+        EXPECT_EQ(texts_of(paragraph, words),
+                  (std::vector<std::string>{"ab", std::string(25, 'c'), "d"}));
+      }
+      if (words_at_failure.size() < words_at_failure.capacity()) {
+        words_at_failure.push_back(words.size());
+      }
     } else {
-      EXPECT_EQ(p.texts(),
+      EXPECT_EQ(texts_of(paragraph, words),
                 (std::vector<std::string>{"ab", "cccccccccc", "cccccccccc", "ccccc", "d"}));
     }
-    p.pieces();         // checks the links
-    p.words.emplace();  // releases the words before the leak check
   });
-  // At least one allocation while building, one while cutting.
+  // Every allocation failed in turn: one while building, before any word
+  // was stored, and one while cutting, with the three words built.
   EXPECT_GE(failures, 2);
+  EXPECT_NE(std::find(words_at_failure.begin(), words_at_failure.end(), 0u),
+            words_at_failure.end());
+  EXPECT_NE(std::find(words_at_failure.begin(), words_at_failure.end(), 3u),
+            words_at_failure.end());
 }
 
 }  // namespace

@@ -5,7 +5,19 @@
 namespace kox::testing {
 
 TextLines::TextLines(std::vector<std::string> lines) : storage_(std::move(lines)) {
-  for (std::string& line : storage_) pointers_.push_back(line.data());
+  for (std::string& line : storage_) {
+    lines_.push_back({line.data(), static_cast<long>(line.size())});
+  }
+}
+
+std::vector<std::string> TextLines::text() const {
+  return texts_of(begin(), end());
+}
+
+std::vector<std::string> texts_of(const TextLine* first, const TextLine* end) {
+  std::vector<std::string> text;
+  for (const TextLine* line = first; line != end; ++line) text.emplace_back(line->text);
+  return text;
 }
 
 CharSetPtr parse_set(const char* text) {

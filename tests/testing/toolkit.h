@@ -10,27 +10,32 @@
 
 #include "analysis/line_info.h"
 #include "support/char_set.h"
+#include "support/text_line.h"
 
 namespace kox::testing {
 
-// Copies of some lines and the array of pointers to them that the code
-// under test takes as [begin(), end()); the copies may be changed there.
+// Copies of some lines and the array of TextLine records for them that the
+// code under test takes as [begin(), end()); the copies may be changed
+// there.
 class TextLines {
  public:
   explicit TextLines(std::vector<std::string> lines);
   TextLines(const TextLines&) = delete;
   TextLines& operator=(const TextLines&) = delete;
 
-  char* const* begin() const { return pointers_.data(); }
-  char* const* end() const { return pointers_.data() + pointers_.size(); }
-  std::size_t size() const { return pointers_.size(); }
-  // The lines as they are now.
-  std::vector<std::string> text() const { return {begin(), end()}; }
+  const TextLine* begin() const { return lines_.data(); }
+  const TextLine* end() const { return lines_.data() + lines_.size(); }
+  std::size_t size() const { return lines_.size(); }
+  // The lines as they are now, each up to its terminating zero.
+  std::vector<std::string> text() const;
 
  private:
   std::vector<std::string> storage_;
-  std::vector<char*> pointers_;
+  std::vector<TextLine> lines_;
 };
+
+// The texts of the lines [first, end), each up to its terminating zero.
+std::vector<std::string> texts_of(const TextLine* first, const TextLine* end);
 
 // A character set from its string syntax; null when the syntax is bad.
 CharSetPtr parse_set(const char* text);
