@@ -54,12 +54,15 @@ void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& 
 // count, so the gaps differ by at most one space and together get exactly
 // `spare`. E.g. 3 gaps and 2 spare: the accumulator goes 1, 3 (a space,
 // back to 0), 2, 4 (a space), so the gaps get 1, 0 and 1 spaces more.
-// Returns the natural length written.
+// Words that stand one space apart in their input line and get one space
+// in the output are copied together, as one run of the input. Returns the
+// natural length written.
 long write_words(const WordList& words, std::size_t first, std::size_t stop, WordTexts& texts,
                  long spare, long gaps, bool justified, OutStream& out) {
   long accumulator = gaps / 2;
   const Word& head = words[first];
-  out.write(texts.next(head), static_cast<std::size_t>(head.len));
+  const char* run = texts.next(head);
+  const char* run_end = run + head.len;
   long natural = head.len;
   for (std::size_t k = first + 1; k < stop; ++k) {
     const Word& w = words[k];
@@ -70,9 +73,17 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
       spaces += accumulator / gaps;
       accumulator %= gaps;
     }
+    const char* text = texts.next(w);
+    if (spaces == 1 && text == run_end + 1 && *run_end == ' ') {
+      run_end = text + w.len;
+      continue;
+    }
+    out.write(run, static_cast<std::size_t>(run_end - run));
     out.fill(' ', static_cast<std::size_t>(spaces));
-    out.write(texts.next(w), static_cast<std::size_t>(w.len));
+    run = text;
+    run_end = text + w.len;
   }
+  out.write(run, static_cast<std::size_t>(run_end - run));
   return natural;
 }
 

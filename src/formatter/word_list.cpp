@@ -1,5 +1,7 @@
 #include "formatter/word_list.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "support/byte_class.h"
@@ -16,14 +18,64 @@ constexpr long kReportedWordMax = 146;
 // word, and the count itself stands for none.
 constexpr std::size_t kMostWords = std::numeric_limits<WordIndex>::max() - 1;
 
+// Up to this many words (a quarter of a megabyte of records) the bound on
+// a paragraph's words is reserved without counting them.
+constexpr std::size_t kCountAbove = 10000;
+
 bool is_terminator(unsigned char c) {
   return c == '.' || c == '?' || c == '!' || c == ':';
 }
 
-// The number of words in [p, end): maximal runs of bytes other than the
-// space.
+// Words are maximal runs of bytes other than the space. They are found
+// eight bytes at a time, as a mask of the bytes that are not spaces, so
+// that finding a word costs no branch per byte.
+constexpr bool kEightAtATime = std::endian::native == std::endian::little;
+constexpr std::uint64_t kSpaces = 0x2020202020202020;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+
+// The eight bytes at p, the first in the lowest byte; those at or past
+// `end` read as spaces.
+std::uint64_t load_chunk(const char* p, const char* end) {
+  std::uint64_t x = kSpaces;
+  if (end - p >= 8) {
+    std::memcpy(&x, p, 8);
+  } else {
+    std::memcpy(&x, p, static_cast<std::size_t>(end - p));
+  }
+  return x;
+}
+
+// The high bit of each byte of x that is not a space. A byte y of
+// x ^ kSpaces is zero exactly for a space; (y & 0x7F) + 0x7F carries into
+// the high bit exactly when the low seven bits are not all zero, never
+// beyond the byte. E.g. for the bytes [a b] (0x61, 0x20, 0x62 and spaces
+// after) the result has bits 7 and 23 set.
+std::uint64_t non_spaces(std::uint64_t x) {
+  const std::uint64_t y = x ^ kSpaces;
+  return (((y & kLow7) + kLow7) | y) & ~kLow7;
+}
+
+// The number of high bits set in x, which has no other bits set: moved
+// down to 0 or 1 per byte, the bytes are summed into the top byte by the
+// multiplication (without a population count instruction, which not
+// every processor has).
+std::size_t count_high_bits(std::uint64_t x) {
+  return static_cast<std::size_t>(((x >> 7) * 0x0101010101010101) >> 56);
+}
+
+// The number of words in [p, end): the non-space bytes whose byte before
+// is a space (or the start).
 std::size_t count_words(const char* p, const char* end) {
   std::size_t count = 0;
+  if constexpr (kEightAtATime) {
+    std::uint64_t before = 0;  // bit 7: the byte before the chunk is not a space
+    for (; p < end; p += 8) {
+      const std::uint64_t word_bytes = non_spaces(load_chunk(p, end));
+      count += count_high_bits(word_bytes & ~((word_bytes << 8) | before));
+      before = word_bytes >> 56;
+    }
+    return count;
+  }
   bool in_word = false;
   for (; p < end; ++p) {
     bool space = *p == ' ';
@@ -31,6 +83,45 @@ std::size_t count_words(const char* p, const char* end) {
     in_word = !space;
   }
   return count;
+}
+
+// Calls found(start, stop) for each word in [p, end), in order. A change
+// between space and not-space from one byte to the next sets a bit in
+// `changes`, which alternately start and end words. E.g. [ab  c] gives
+// changes at bytes 0, 2, 4 and 5 (the byte past the end reads as a
+// space): the words [ab] and [c].
+template <class Found>
+void split_words(const char* p, const char* end, Found&& found) {
+  const char* start = nullptr;  // of the word being read
+  if constexpr (kEightAtATime) {
+    std::uint64_t before = 0;
+    for (const char* chunk = p; chunk < end; chunk += 8) {
+      const std::uint64_t word_bytes = non_spaces(load_chunk(chunk, end));
+      std::uint64_t changes = word_bytes ^ ((word_bytes << 8) | before);
+      before = word_bytes >> 56;
+      while (changes != 0) {
+        const char* at = chunk + std::countr_zero(changes) / 8;
+        changes &= changes - 1;
+        if (start == nullptr) {
+          start = at;
+        } else {
+          found(start, at);
+          start = nullptr;
+        }
+      }
+    }
+    if (start != nullptr) found(start, end);
+    return;
+  }
+  for (; p < end; ++p) {
+    if (*p != ' ') {
+      if (start == nullptr) start = p;
+    } else if (start != nullptr) {
+      found(start, p);
+      start = nullptr;
+    }
+  }
+  if (start != nullptr) found(start, end);
 }
 
 }  // namespace
@@ -54,28 +145,25 @@ WordTexts::WordTexts(const ParagraphText& paragraph)
       prefix_(paragraph.affixes.prefix),
       suffix_(paragraph.affixes.suffix) {}
 
-const char* WordTexts::next(const Word& word) {
-  if ((word.flags & WORD_CONTINUES) == 0) {
-    if (first_) {
-      // The first line whose body holds a word; the word starts at the
-      // body start.
-      for (;; ++line_) {
-        body_end_ = line_->length - suffix_;
-        pos_ = prefix_;
-        while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
-        if (pos_ < body_end_) break;
-      }
+const char* WordTexts::next_line(const Word& word) {
+  if (first_) {
+    // The first line whose body holds a word; the word starts at the body
+    // start.
+    for (;; ++line_) {
+      body_end_ = line_->length - suffix_;
       pos_ = prefix_;
-      first_ = false;
-    } else {
-      for (;;) {
-        while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
-        if (pos_ < body_end_) break;
-        ++line_;
-        pos_ = prefix_;
-        body_end_ = line_->length - suffix_;
-      }
+      while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
+      if (pos_ < body_end_) break;
     }
+    pos_ = prefix_;
+    first_ = false;
+  } else {
+    do {
+      ++line_;
+      pos_ = prefix_;
+      body_end_ = line_->length - suffix_;
+      while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
+    } while (pos_ == body_end_);
   }
   const char* text = line_->text + pos_;
   pos_ += word.len;
@@ -86,29 +174,40 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const long prefix = paragraph.affixes.prefix;
   const long suffix = paragraph.affixes.suffix;
   words.clear();
-  // Counted first, so that the list is allocated once at its final size.
+  // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
+  // words. Where that bound is small it is reserved as it is; otherwise
+  // the words are counted first, so that a large paragraph's words are
+  // allocated once, at their exact number.
   const TextLine* stop = paragraph.first;
-  std::size_t count = 0;
+  std::size_t most = 0;
   for (; stop != paragraph.end && stop->length >= prefix + suffix; ++stop) {
-    count += count_words(stop->text + prefix, stop->text + stop->length - suffix);
+    most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
   }
-  if (!words.resize(count, message)) return false;
-  Word* out = words.begin();
-  bool first_word_pending = true;
-  for (const TextLine* line = paragraph.first; line != stop; ++line) {
-    const char* p = line->text + prefix;
-    const char* const body_end = line->text + line->length - suffix;
-    for (;;) {
-      const char* start = p;
-      while (p < body_end && *p == ' ') ++p;
-      if (p == body_end) break;
-      // The paragraph's first word takes its line's indentation along.
-      if (!first_word_pending) start = p;
-      first_word_pending = false;
-      while (p < body_end && *p != ' ') ++p;
-      *out++ = Word{0, p - start, 0, 0};
+  if (most > kCountAbove) {
+    most = 0;
+    for (const TextLine* line = paragraph.first; line != stop; ++line) {
+      most += count_words(line->text + prefix, line->text + line->length - suffix);
     }
   }
+  if (!words.resize(most, message)) return false;
+  Word* out = words.begin();
+  const TextLine* line = paragraph.first;
+  // The paragraph's first word takes its line's indentation along: it
+  // starts at its line's body start.
+  for (; line != stop && out == words.begin(); ++line) {
+    const char* body = line->text + prefix;
+    split_words(body, line->text + line->length - suffix, [&](const char* start, const char* end) {
+      if (out == words.begin()) start = body;
+      *out++ = Word{0, end - start, 0, 0};
+    });
+  }
+  for (; line != stop; ++line) {
+    split_words(line->text + prefix, line->text + line->length - suffix,
+                [&out](const char* start, const char* end) {
+                  *out++ = Word{0, end - start, 0, 0};
+                });
+  }
+  words.truncate(static_cast<std::size_t>(out - words.begin()));
   if (stop != paragraph.end) {
     error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",
               static_cast<long>(stop - paragraph.first) + 1, prefix, suffix, prefix + suffix);

@@ -89,16 +89,29 @@ class WordTexts {
   explicit WordTexts(const ParagraphText& paragraph);
   // The text of `word`, which must be the word after the one asked for
   // before (or the first word).
-  const char* next(const Word& word);
+  const char* next(const Word& word) {
+    long pos = pos_;
+    if ((word.flags & WORD_CONTINUES) == 0) {
+      const char* text = line_->text;
+      while (pos < body_end_ && text[pos] == ' ') ++pos;
+      // Before the first word the line's body counts as used up.
+      if (pos == body_end_) return next_line(word);
+    }
+    pos_ = pos + word.len;
+    return line_->text + pos;
+  }
   // The line that the text last handed out lies in.
   const TextLine* line() const { return line_; }
 
  private:
+  // next() for a word that begins on a later line, or the first word.
+  const char* next_line(const Word& word);
+
   const TextLine* line_;
   long prefix_;
   long suffix_;
   long pos_ = 0;       // in *line_: just after the last word handed out
-  long body_end_ = 0;  // of *line_
+  long body_end_ = 0;  // of *line_ (0 before the first word)
   bool first_ = true;  // no word handed out yet
 };
 

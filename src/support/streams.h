@@ -81,13 +81,17 @@ struct OutStream {
     }
   }
   void write(const char* text);
-  // `count` copies of the byte c.
+  // `count` copies of the byte c. Mostly a space or two, which a plain
+  // loop writes faster than a call.
   void fill(char c, std::size_t count) {
-    if (count <= kCapacity - length) {
-      std::memset(buffer + length, c, count);
+    if (count > kCapacity - length) {
+      fill_through(c, count);
+    } else if (count <= 8) {
+      for (std::size_t i = 0; i < count; ++i) buffer[length + i] = static_cast<unsigned char>(c);
       length += count;
     } else {
-      fill_through(c, count);
+      std::memset(buffer + length, c, count);
+      length += count;
     }
   }
   void flush();

@@ -339,12 +339,11 @@ TEST(FormatParagraphErrors, OutOfMemoryAnywhereReleasesEverything) {
     ASSERT_TRUE(done);
     EXPECT_EQ(lines_of(written), expected);
   });
-  // Every allocation failed in turn: the words' storage while the list
-  // was built (no words yet), and its growth while the long words were cut.
-  EXPECT_GE(failures, 2);
-  EXPECT_EQ(std::count(words_at_failure.begin(), words_at_failure.end(), 0u), 1);
-  EXPECT_TRUE(std::count_if(words_at_failure.begin(), words_at_failure.end(),
-                            [](std::size_t n) { return n > 0; }) > 0);
+  // Every allocation failed in turn; the first is the words' storage,
+  // made before any word.
+  EXPECT_GE(failures, 1);
+  ASSERT_FALSE(words_at_failure.empty());
+  EXPECT_EQ(words_at_failure.front(), 0u);
 }
 
 // One line holding thirty times a 9,998-letter word and a one-letter word:

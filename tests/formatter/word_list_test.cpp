@@ -253,7 +253,10 @@ TEST(WordListLongWords, ReportShowsAtMost146Characters) {
 }
 
 TEST(WordListLongWords, OutOfMemoryLeavesTheWordsAsTheyWere) {
-  const testing::TextLines lines({"ab " + std::string(25, 'c') + " d"});
+  // Cut to a body width of 1, the words make more pieces than the room
+  // reserved for the words of a line, which holds at most half its bytes
+  // (rounded up) as words: 7 pieces from 9 bytes.
+  const testing::TextLines lines({"ab cccc d"});
   const ParagraphText paragraph{lines.begin(), lines.end(), {}};
   std::vector<std::size_t> words_at_failure;
   words_at_failure.reserve(100);
@@ -261,21 +264,20 @@ TEST(WordListLongWords, OutOfMemoryLeavesTheWordsAsTheyWere) {
     WordList words;
     ErrorMessage message;
     bool done = build_word_list(paragraph, words, message) &&
-                handle_long_words(paragraph, words, 10, false, message);
+                handle_long_words(paragraph, words, 1, false, message);
     EXPECT_EQ(done, !testing::failure_was_hit());
     if (!done) {
       EXPECT_STREQ(message.text, "Out of memory.\n");
       // Built or not: the words are whole, none of them cut.
       if (!words.empty()) {
-        EXPECT_EQ(texts_of(paragraph, words),
-                  (std::vector<std::string>{"ab", std::string(25, 'c'), "d"}));
+        EXPECT_EQ(texts_of(paragraph, words), (std::vector<std::string>{"ab", "cccc", "d"}));
       }
       if (words_at_failure.size() < words_at_failure.capacity()) {
         words_at_failure.push_back(words.size());
       }
     } else {
       EXPECT_EQ(texts_of(paragraph, words),
-                (std::vector<std::string>{"ab", "cccccccccc", "cccccccccc", "ccccc", "d"}));
+                (std::vector<std::string>{"a", "b", "c", "c", "c", "c", "d"}));
     }
   });
   // Every allocation failed in turn: one while building, before any word
