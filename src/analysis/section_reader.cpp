@@ -19,29 +19,24 @@ bool is_special(Byte c) {
   return c < 14 && ((kSpecial >> c) & 1) != 0;
 }
 
-// The first special byte in [p, stop), or stop. Eight bytes at a time: a
-// byte below 14 sets its high bit in `below`, and although a borrow may
-// also mark bytes above a marked one, the lowest mark is always exact.
-// E.g. for the bytes [ab\tcdefg] only the third byte is below 14, so the
-// lowest set bit of `below` is bit 23, and 23 / 8 = 2 is its position.
-const Byte* find_special(const Byte* p, const Byte* stop) {
+// The first byte below 14 in [p, end), or end: the newline and every
+// byte that is cleaned are among them. Eight bytes at a time: a byte
+// below 14 sets its high bit in `below`, and although a borrow may also
+// mark bytes above a marked one, the lowest mark is always exact. E.g. for
+// the bytes [ab\tcdefg] only the third byte is below 14, so the lowest set
+// bit of `below` is bit 23, and 23 / 8 = 2 is its position.
+const Byte* find_below_14(const Byte* p, const Byte* end) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
-    while (stop - p >= 8) {
+    for (; end - p >= 8; p += 8) {
       std::uint64_t x;
       std::memcpy(&x, p, 8);
-      std::uint64_t below = (x - kOnes * 14) & ~x & kHighs;
-      if (below == 0) {
-        p += 8;
-        continue;
-      }
-      p += std::countr_zero(below) / 8;
-      if (is_special(*p)) return p;
-      ++p;  // a control byte that is kept as it is
+      const std::uint64_t below = (x - kOnes * 14) & ~x & kHighs;
+      if (below != 0) return p + std::countr_zero(below) / 8;
     }
   }
-  while (p < stop && !is_special(*p)) ++p;
+  while (p < end && *p >= 14) ++p;
   return p;
 }
 
@@ -56,32 +51,37 @@ bool put_special(Byte c, TextStore& store, long Tab, ErrorMessage& message) {
   return true;
 }
 
-// Appends the bytes [p, stop) of the line being read to the store,
-// cleaned. `blank` stays set while the line holds nothing but white space
-// and NUL bytes; until then the bytes are taken one at a time, and after
-// that runs up to the next special byte are copied whole.
-bool collect(const Byte* p, const Byte* stop, TextStore& store, long Tab, bool& blank,
-             ErrorMessage& message) {
-  while (p < stop) {
-    Byte c = *p;
-    if (blank || is_special(c)) {
-      ++p;
-      if (is_special(c)) {
-        if (!put_special(c, store, Tab, message)) return false;
-        continue;
-      }
-      if (!store.reserve(1, message)) return false;
-      store.append(reinterpret_cast<const char*>(&c), 1);
-      if (c != ' ') blank = false;
-      continue;
-    }
-    const Byte* run_end = find_special(p, stop);
+// Appends the bytes from p up to the next newline, or up to `end`, to the
+// line being collected, cleaned: the runs between bytes below 14 are
+// copied whole. Returns where it stopped (at the newline, which it leaves
+// unread, or at `end`), or null after a failed allocation.
+const Byte* collect(const Byte* p, const Byte* end, TextStore& store, long Tab,
+                    ErrorMessage& message) {
+  for (;;) {
+    const Byte* run_end = find_below_14(p, end);
     const auto count = static_cast<std::size_t>(run_end - p);
-    if (!store.reserve(count, message)) return false;
+    if (!store.reserve(count, message)) return nullptr;
     store.append(reinterpret_cast<const char*>(p), count);
     p = run_end;
+    if (p == end || *p == '\n') return p;
+    const Byte c = *p++;
+    if (is_special(c)) {
+      if (!put_special(c, store, Tab, message)) return nullptr;
+    } else {
+      // A control byte, kept as it is.
+      if (!store.reserve(1, message)) return nullptr;
+      store.append(reinterpret_cast<const char*>(&c), 1);
+    }
   }
-  return true;
+}
+
+// True when the line collected so far holds nothing but spaces: the input
+// line was blank, white space and NUL bytes alone.
+bool collected_blank(const TextStore& store) {
+  const char* p = store.line_start();
+  const char* end = p + store.line_length();
+  while (p < end && *p == ' ') ++p;
+  return p == end;
 }
 
 // Adds a line and its record to the section.
@@ -155,7 +155,7 @@ bool quote_step(Section& section, PreviousLine& previous, TextLine& line, bool f
 // Reads lines into the section until it ends; false after a failed
 // allocation. Each line is taken from the input in runs up to its newline
 // (or the end of the buffered input), so that most bytes are looked at
-// only by memchr and the run copy.
+// only by the search for bytes below 14 and by the run copy.
 bool read_lines(InStream& in, const ReadOptions& options, Section& section, ErrorMessage& message) {
   const long Tab = options.Tab < 1 ? 1 : options.Tab;  // start-up refuses 0
   TextStore& store = section.text;
@@ -167,25 +167,22 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
     // stays unread for the caller.
     const Byte first = *in.pos;
     if (first == '\n' || options.protective_chars.contains(first)) return true;
-    bool blank = true;
     for (;;) {
-      const auto* newline = static_cast<const Byte*>(
-          std::memchr(in.pos, '\n', static_cast<std::size_t>(in.end - in.pos)));
-      const Byte* stop = newline != nullptr ? newline : in.end;
-      if (!collect(in.pos, stop, store, Tab, blank, message)) return false;
+      const Byte* stop = collect(in.pos, in.end, store, Tab, message);
+      if (stop == nullptr) return false;
       in.pos = stop;
-      if (newline != nullptr) break;
+      if (stop != in.end) break;
       if (!in.load()) {
         // A last line without its newline is kept, but never compared with
         // the line before it.
-        if (blank) {
+        if (collected_blank(store)) {
           store.discard_line();
           return true;
         }
         return store_line(section, store.finish_line(), 0, message);
       }
     }
-    if (blank) {
+    if (collected_blank(store)) {
       // A line of white space alone: its newline stays unread.
       store.discard_line();
       return true;

@@ -16,19 +16,19 @@ namespace {
 // i + 1), so its end is kept here and only ever moved back, instead of
 // being found again by a walk from i.
 //
-// E.g. width 6 and the words [aaa bb c]: from c the longest line is [c]
-// (1), from bb [bb c] (4); from aaa, [aaa bb c] would be 8, so the end
-// moves back one word: [aaa bb] (6).
+// A line's natural length is the sum of its words' extents (gap and
+// length) less the gap of its first word. E.g. width 6 and the words
+// [aaa bb c]: from c the longest line is [c] (1), from bb [bb c] (4); from
+// aaa, [aaa bb c] would be 8, so the end moves back one word: [aaa bb]
+// (6).
 class Window {
  public:
   // The longest candidate of word `first`, found by adding words to it.
   Window(const WordList& words, long width, std::size_t first)
       : words_(words), width_(width), first_(first), stop_(first) {
-    while (stop_ < words.size()) {
-      long n = stop_ == first_ ? words[stop_].len
-                               : length_ + gap_before(words[stop_]) + words[stop_].len;
-      if (n > width) break;
-      length_ = n;
+    const long limit = width + gap_before(words[first]);
+    while (stop_ < words.size() && span_ + words[stop_].extent <= limit) {
+      span_ += words[stop_].extent;
       ++stop_;
     }
   }
@@ -37,20 +37,12 @@ class Window {
   // and loses words at the end until it fits again.
   void step_back() {
     --first_;
-    if (stop_ > first_ + 1) {
-      length_ += words_[first_].len + gap_before(words_[first_ + 1]);
-    } else {
-      stop_ = first_ + 1;
-      length_ = words_[first_].len;
-    }
-    while (length_ > width_) {
-      if (stop_ == first_ + 1) {  // the word alone does not fit
-        stop_ = first_;
-        length_ = 0;
-        return;
-      }
+    if (stop_ == first_ + 1) span_ = 0;  // the word after did not fit alone
+    span_ += words_[first_].extent;
+    const long limit = width_ + gap_before(words_[first_]);
+    while (span_ > limit) {
       --stop_;
-      length_ -= gap_before(words_[stop_]) + words_[stop_].len;
+      span_ -= words_[stop_].extent;
     }
   }
 
@@ -58,20 +50,19 @@ class Window {
   // itself when the word alone is longer than the width.
   std::size_t stop() const { return stop_; }
   // The natural length of the longest candidate.
-  long length() const { return length_; }
+  long length() const { return span_ - gap_before(words_[first_]); }
 
  private:
   const WordList& words_;
   long width_;
   std::size_t first_;
   std::size_t stop_;
-  long length_ = 0;
+  long span_ = 0;  // the extents of the words [first_, stop_)
 };
 
-// The natural length of the candidate [first, stop - 1), given that of
-// [first, stop).
-long without_last(const WordList& words, long length, std::size_t stop) {
-  return length - gap_before(words[stop - 1]) - words[stop - 1].len;
+// Sets every word's extent.
+void set_extents(WordList& words) {
+  for (Word& w : words) w.extent = static_cast<std::uint16_t>(gap_before(w) + w.len);
 }
 
 std::int64_t square(long x) {
@@ -86,8 +77,6 @@ long justify_need(long length, std::size_t gaps, long width) {
   return (width - length + g - 1) / g;
 }
 
-}  // namespace
-
 // The words from the end that form one line (the final line) get the
 // width itself, or under `last` that line's length. Each other word w
 // takes the largest value min(n, rest) over its candidates, n being the
@@ -100,16 +89,17 @@ long justify_need(long length, std::size_t gaps, long width) {
 // by c's 6) for 6 and stops, 6 being no more than 6: result 6, lines
 // [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4; aaa:
 // [aaa bb] gives min(6, 1) = 1, [aaa] gives min(3, 4) = 3: result 3.
-long best_shortest_line(WordList& words, long width, bool last) {
+// The words' extents must be set.
+long bottleneck(WordList& words, long width, bool last) {
   const std::size_t count = words.size();
   if (count == 0) return width;
   std::size_t first = count;
-  long rest_length = -1;  // N of the words after `first` up to the end
+  long span = 0;  // the extents of the words from `first` to the end
   while (first > 0) {
     const Word& w = words[first - 1];
-    long n = rest_length < 0 ? w.len : w.len + gap_before(words[first]) + rest_length;
+    const long n = span + w.extent - gap_before(w);
     if (n > width) break;
-    rest_length = n;
+    span += w.extent;
     words[--first].rating = last ? n : width;
   }
   if (first == 0) return static_cast<long>(words[0].rating);
@@ -120,7 +110,7 @@ long best_shortest_line(WordList& words, long width, bool last) {
     std::int64_t best = -1;
     long n = window.length();
     for (std::size_t stop = window.stop(); stop > k && n > best;
-         n = without_last(words, n, stop), --stop) {
+         n -= words[stop - 1].extent, --stop) {
       const std::int64_t following = words[stop].rating;
       const std::int64_t value = n < following ? n : following;
       if (value > best) best = value;
@@ -129,8 +119,6 @@ long best_shortest_line(WordList& words, long width, bool last) {
   }
   return static_cast<long>(words[0].rating);
 }
-
-namespace {
 
 // Under `fit`: the width w, from `body_width` down to the longest word,
 // whose difference w - r(w) from its best shortest line r(w) is least, the
@@ -168,23 +156,20 @@ long fitting_width(WordList& words, long body_width, bool last) {
   // The longest first line that fits the width being tried: the words
   // [0, first_stop), first_length long.
   std::size_t first_stop = 0;
-  long first_length = 0;
-  while (first_stop < count) {
-    long n = first_stop == 0 ? words[0].len
-                             : first_length + gap_before(words[first_stop]) + words[first_stop].len;
-    if (n > body_width) break;
-    first_length = n;
+  long first_length = -gap_before(words[0]);
+  while (first_stop < count && first_length + words[first_stop].extent <= body_width) {
+    first_length += words[first_stop].extent;
     ++first_stop;
   }
   long width = body_width;
   long best = body_width + 1;
   for (long w = body_width; w >= longest && best > 0;) {
-    while (first_length > w) first_length = without_last(words, first_length, first_stop--);
+    while (first_length > w) first_length -= words[--first_stop].extent;
     if (first_stop < count && w - first_length >= best) {
       w = first_length + best - 1;
       continue;
     }
-    const long r = best_shortest_line(words, w, last);
+    const long r = bottleneck(words, w, last);
     if (w - r < best) {
       width = w;
       best = w - r;
@@ -195,6 +180,11 @@ long fitting_width(WordList& words, long body_width, bool last) {
 }
 
 }  // namespace
+
+long best_shortest_line(WordList& words, long width, bool last) {
+  set_extents(words);
+  return bottleneck(words, width, last);
+}
 
 // Each word w takes, of its candidates that reach the best shortest line r
 // (the final line only under `last`, and a final line costs nothing
@@ -210,8 +200,9 @@ long fitting_width(WordList& words, long body_width, bool last) {
 bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message) {
   const std::size_t count = words.size();
   if (count == 0) return true;
+  set_extents(words);
   const long width = fit ? fitting_width(words, body_width, last) : body_width;
-  const long r = best_shortest_line(words, width, last);
+  const long r = bottleneck(words, width, last);
   if (r < 0) {
     error_impossibility(message, 1);
     return false;
@@ -222,7 +213,7 @@ bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMes
     std::int64_t best = -1;
     auto chosen = static_cast<WordIndex>(count);
     long n = window.length();
-    for (std::size_t stop = window.stop(); stop > k; n = without_last(words, n, stop), --stop) {
+    for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
       std::int64_t rest = 0;
       if (stop == count) {
         if (!last) {  // the final line costs nothing: no total is lower
@@ -270,13 +261,14 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
   const std::size_t count = words.size();
   if (count == 0) return true;
   const long width = body_width;
+  set_extents(words);
   {
     Window window(words, width, count - 1);
     for (std::size_t k = count; k-- > 0;) {
       if (k + 1 != count) window.step_back();
       std::int64_t best = width;
       long n = window.length();
-      for (std::size_t stop = window.stop(); stop > k; n = without_last(words, n, stop), --stop) {
+      for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
         const bool final_line = stop == count;
         const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
         if (need > best) break;
@@ -298,7 +290,7 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
     std::int64_t best = -1;
     auto chosen = static_cast<WordIndex>(count);
     long n = window.length();
-    for (std::size_t stop = window.stop(); stop > k; n = without_last(words, n, stop), --stop) {
+    for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
       const bool final_line = stop == count;
       if (final_line && !last) {  // costs nothing and wins
         best = 0;

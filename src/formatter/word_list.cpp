@@ -22,6 +22,16 @@ constexpr std::size_t kMostWords = std::numeric_limits<WordIndex>::max() - 1;
 // a paragraph's words is reserved without counting them.
 constexpr std::size_t kCountAbove = 10000;
 
+Word new_word(long len, unsigned flags, unsigned char skip) {
+  return Word{0, len, 0, static_cast<unsigned char>(flags), skip, 0};
+}
+
+// The skip of a word that starts at `start`, the word before it in the
+// same line ending at `end`.
+unsigned char skip_between(const char* end, const char* start) {
+  return start - end < kSkipUnknown ? static_cast<unsigned char>(start - end) : kSkipUnknown;
+}
+
 bool is_terminator(unsigned char c) {
   return c == '.' || c == '?' || c == '!' || c == ':';
 }
@@ -145,7 +155,7 @@ WordTexts::WordTexts(const ParagraphText& paragraph)
       prefix_(paragraph.affixes.prefix),
       suffix_(paragraph.affixes.suffix) {}
 
-const char* WordTexts::next_line(const Word& word) {
+const char* WordTexts::next_scanned(const Word& word) {
   if (first_) {
     // The first line whose body holds a word; the word starts at the body
     // start.
@@ -158,12 +168,13 @@ const char* WordTexts::next_line(const Word& word) {
     pos_ = prefix_;
     first_ = false;
   } else {
-    do {
+    for (;;) {
+      while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
+      if (pos_ < body_end_) break;
       ++line_;
       pos_ = prefix_;
       body_end_ = line_->length - suffix_;
-      while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
-    } while (pos_ == body_end_);
+    }
   }
   const char* text = line_->text + pos_;
   pos_ += word.len;
@@ -196,15 +207,24 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // starts at its line's body start.
   for (; line != stop && out == words.begin(); ++line) {
     const char* body = line->text + prefix;
+    const char* before = nullptr;  // end of the word before, in this line
     split_words(body, line->text + line->length - suffix, [&](const char* start, const char* end) {
-      if (out == words.begin()) start = body;
-      *out++ = Word{0, end - start, 0, 0};
+      if (out == words.begin()) {
+        *out++ = new_word(end - body, 0, kSkipUnknown);
+      } else {
+        *out++ = new_word(end - start, 0, skip_between(before, start));
+      }
+      before = end;
     });
   }
   for (; line != stop; ++line) {
+    const char* before = nullptr;
     split_words(line->text + prefix, line->text + line->length - suffix,
-                [&out](const char* start, const char* end) {
-                  *out++ = Word{0, end - start, 0, 0};
+                [&out, &before](const char* start, const char* end) {
+                  const unsigned char skip =
+                      before == nullptr ? kSkipUnknown : skip_between(before, start);
+                  *out++ = new_word(end - start, 0, skip);
+                  before = end;
                 });
   }
   words.truncate(static_cast<std::size_t>(out - words.begin()));
@@ -304,10 +324,10 @@ bool handle_long_words(const ParagraphText& paragraph, WordList& words, long bod
     }
     const long whole = (w.len - 1) / body_width;  // pieces of body_width before the last
     const auto extra = static_cast<unsigned char>(w.flags & WORD_EXTRA_SPACE);
-    words[--to] = Word{0, w.len - whole * body_width, 0,
-                       static_cast<unsigned char>((w.flags & ~WORD_EXTRA_SPACE) | WORD_CONTINUES)};
-    for (long k = whole - 1; k > 0; --k) words[--to] = Word{0, body_width, 0, WORD_CONTINUES};
-    words[--to] = Word{0, body_width, 0, extra};
+    words[--to] =
+        new_word(w.len - whole * body_width, (w.flags & ~WORD_EXTRA_SPACE) | WORD_CONTINUES, 0);
+    for (long k = whole - 1; k > 0; --k) words[--to] = new_word(body_width, WORD_CONTINUES, 0);
+    words[--to] = new_word(body_width, extra, w.skip);
   }
   return true;
 }

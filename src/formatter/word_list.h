@@ -36,7 +36,16 @@ struct Word {
   long len;
   WordIndex break_at;  // first word of the following output line, set by line breaking
   unsigned char flags;
+  // The spaces between the end of the word before and this one, in the
+  // same input line; kSkipUnknown when the word begins its input line (or
+  // the spaces are too many to count here), and for the first word.
+  unsigned char skip;
+  // Line breaking's copy of gap_before() + len, which no word longer than
+  // any width reaches.
+  std::uint16_t extent;
 };
+
+inline constexpr unsigned char kSkipUnknown = 255;
 
 // The spaces that stand before `word` when it does not begin a line; every
 // natural length grows by this and the word's length per word.
@@ -92,10 +101,8 @@ class WordTexts {
   const char* next(const Word& word) {
     long pos = pos_;
     if ((word.flags & WORD_CONTINUES) == 0) {
-      const char* text = line_->text;
-      while (pos < body_end_ && text[pos] == ' ') ++pos;
-      // Before the first word the line's body counts as used up.
-      if (pos == body_end_) return next_line(word);
+      if (word.skip == kSkipUnknown) return next_scanned(word);
+      pos += word.skip;
     }
     pos_ = pos + word.len;
     return line_->text + pos;
@@ -104,14 +111,15 @@ class WordTexts {
   const TextLine* line() const { return line_; }
 
  private:
-  // next() for a word that begins on a later line, or the first word.
-  const char* next_line(const Word& word);
+  // next() for a word whose place must be found by looking at the bytes:
+  // the first word, and words that begin an input line.
+  const char* next_scanned(const Word& word);
 
   const TextLine* line_;
   long prefix_;
   long suffix_;
   long pos_ = 0;       // in *line_: just after the last word handed out
-  long body_end_ = 0;  // of *line_ (0 before the first word)
+  long body_end_ = 0;  // of *line_
   bool first_ = true;  // no word handed out yet
 };
 

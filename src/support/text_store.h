@@ -41,7 +41,8 @@ class TextStore {
     room_ -= count;
   }
 
-  // Bytes of the line being collected so far.
+  // The line being collected so far.
+  const char* line_start() const { return line_; }
   long line_length() const { return cursor_ - line_; }
 
   // Terminates the line being collected and hands it out; the next byte
