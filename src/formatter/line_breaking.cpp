@@ -60,9 +60,32 @@ class Window {
   long span_ = 0;  // the extents of the words [first_, stop_)
 };
 
-// Sets every word's extent.
+// Sets every word's extent. A word longer than any width line breaking
+// is given (at most 65533; the width option stops at 9999) fits no line,
+// and neither does the most its extent can hold.
 void set_extents(WordList& words) {
-  for (Word& w : words) w.extent = static_cast<std::uint16_t>(gap_before(w) + w.len);
+  for (Word& w : words) {
+    const long extent = gap_before(w) + w.len;
+    w.extent = static_cast<std::uint16_t>(extent < 0xFFFF ? extent : 0xFFFF);
+  }
+}
+
+// The first pass of each method finds every word's longest candidate; it
+// leaves it in `break_at`, which the second pass at the same width reads
+// back before it sets it, instead of finding it again. Both numbers are
+// below 2^16: the length is at most the width, and every word of a line
+// but the first takes two columns or more of it.
+struct Longest {
+  std::size_t stop;  // just past its last word
+  long length;       // natural length
+};
+
+void keep_longest(Word& word, std::size_t k, std::size_t stop, long length) {
+  word.break_at = static_cast<WordIndex>((stop - k) << 16 | static_cast<std::size_t>(length));
+}
+
+Longest kept_longest(const Word& word, std::size_t k) {
+  return {k + (word.break_at >> 16), static_cast<long>(word.break_at & 0xFFFF)};
 }
 
 std::int64_t square(long x) {
@@ -101,6 +124,7 @@ long bottleneck(WordList& words, long width, bool last) {
     if (n > width) break;
     span += w.extent;
     words[--first].rating = last ? n : width;
+    keep_longest(words[first], first, count, n);
   }
   if (first == 0) return static_cast<long>(words[0].rating);
   // No candidate of the words before `first` is a final line.
@@ -109,6 +133,7 @@ long bottleneck(WordList& words, long width, bool last) {
     if (k + 1 != first) window.step_back();
     std::int64_t best = -1;
     long n = window.length();
+    keep_longest(words[k], k, window.stop(), n);
     for (std::size_t stop = window.stop(); stop > k && n > best;
          n -= words[stop - 1].extent, --stop) {
       const std::int64_t following = words[stop].rating;
@@ -207,13 +232,11 @@ bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMes
     error_impossibility(message, 1);
     return false;
   }
-  Window window(words, width, count - 1);
   for (std::size_t k = count; k-- > 0;) {
-    if (k + 1 != count) window.step_back();
     std::int64_t best = -1;
     auto chosen = static_cast<WordIndex>(count);
-    long n = window.length();
-    for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
+    auto [longest, n] = kept_longest(words[k], k);
+    for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
       std::int64_t rest = 0;
       if (stop == count) {
         if (!last) {  // the final line costs nothing: no total is lower
@@ -268,6 +291,7 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
       if (k + 1 != count) window.step_back();
       std::int64_t best = width;
       long n = window.length();
+      keep_longest(words[k], k, window.stop(), n);
       for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
         const bool final_line = stop == count;
         const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
@@ -284,13 +308,11 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
     error_set(message, "Cannot justify.\n");
     return false;
   }
-  Window window(words, width, count - 1);
   for (std::size_t k = count; k-- > 0;) {
-    if (k + 1 != count) window.step_back();
     std::int64_t best = -1;
     auto chosen = static_cast<WordIndex>(count);
-    long n = window.length();
-    for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
+    auto [longest, n] = kept_longest(words[k], k);
+    for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
       const bool final_line = stop == count;
       if (final_line && !last) {  // costs nothing and wins
         best = 0;
