@@ -1,5 +1,6 @@
 #include "formatter/line_breaking.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +41,14 @@ class Window {
     if (stop_ == first_ + 1) span_ = 0;  // the word after did not fit alone
     span_ += words_[first_].extent;
     const long limit = width_ + gap_before(words_[first_]);
+    // Mostly no word, one or two leave: those are taken without a branch
+    // that depends on the words, any more in the loop. A word leaves when
+    // the line is too long; its extent is subtracted under a mask.
+    for (int k = 0; k < 2; ++k) {
+      const long leaves = span_ > limit ? 1 : 0;
+      span_ -= words_[stop_ > first_ ? stop_ - 1 : first_].extent & -leaves;
+      stop_ -= static_cast<std::size_t>(leaves);
+    }
     while (span_ > limit) {
       --stop_;
       span_ -= words_[stop_].extent;
@@ -133,9 +142,19 @@ long bottleneck(WordList& words, long width, bool last) {
     if (k + 1 != first) window.step_back();
     std::int64_t best = -1;
     long n = window.length();
-    keep_longest(words[k], k, window.stop(), n);
-    for (std::size_t stop = window.stop(); stop > k && n > best;
-         n -= words[stop - 1].extent, --stop) {
+    std::size_t stop = window.stop();
+    keep_longest(words[k], k, stop, n);
+    // The two longest candidates are taken without a branch that depends
+    // on their values (a candidate that cannot win changes nothing), then
+    // the shorter ones while they might.
+    if (stop >= k + 2) {
+      const std::int64_t first_value = std::min<std::int64_t>(n, words[stop].rating);
+      n -= words[--stop].extent;
+      best = std::max(first_value, std::min<std::int64_t>(n, words[stop].rating));
+      n -= words[stop - 1].extent;
+      --stop;
+    }
+    for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
       const std::int64_t following = words[stop].rating;
       const std::int64_t value = n < following ? n : following;
       if (value > best) best = value;

@@ -43,15 +43,27 @@ constexpr bool kEightAtATime = std::endian::native == std::endian::little;
 constexpr std::uint64_t kSpaces = 0x2020202020202020;
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
 
-// The eight bytes at p, the first in the lowest byte; those at or past
-// `end` read as spaces.
-std::uint64_t load_chunk(const char* p, const char* end) {
+// The last bytes of a body, from p to `end`, fewer than eight, as
+// load_chunk() gives them.
+std::uint64_t load_tail(const char* start, const char* p, const char* end) {
+  const auto left = static_cast<std::size_t>(end - p);
   std::uint64_t x = kSpaces;
-  if (end - p >= 8) {
-    std::memcpy(&x, p, 8);
-  } else {
-    std::memcpy(&x, p, static_cast<std::size_t>(end - p));
+  if (end - start >= 8) {
+    // The last eight bytes, moved down so that p's byte comes first; the
+    // bytes before p were looked at already.
+    std::memcpy(&x, end - 8, 8);
+    return x >> (8 * (8 - left)) | kSpaces << (8 * left);
   }
+  std::memcpy(&x, p, left);
+  return x;
+}
+
+// The eight bytes at p, the first in the lowest byte; those at or past
+// `end` read as spaces. Nothing before `start` or from `end` on is read.
+inline std::uint64_t load_chunk(const char* start, const char* p, const char* end) {
+  if (end - p < 8) return load_tail(start, p, end);
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
   return x;
 }
 
@@ -79,8 +91,8 @@ std::size_t count_words(const char* p, const char* end) {
   std::size_t count = 0;
   if constexpr (kEightAtATime) {
     std::uint64_t before = 0;  // bit 7: the byte before the chunk is not a space
-    for (; p < end; p += 8) {
-      const std::uint64_t word_bytes = non_spaces(load_chunk(p, end));
+    for (const char* chunk = p; chunk < end; chunk += 8) {
+      const std::uint64_t word_bytes = non_spaces(load_chunk(p, chunk, end));
       count += count_high_bits(word_bytes & ~((word_bytes << 8) | before));
       before = word_bytes >> 56;
     }
@@ -95,34 +107,40 @@ std::size_t count_words(const char* p, const char* end) {
   return count;
 }
 
-// Calls found(start, stop) for each word in [p, end), in order. A change
-// between space and not-space from one byte to the next sets a bit in
-// `changes`, which alternately start and end words. E.g. [ab  c] gives
-// changes at bytes 0, 2, 4 and 5 (the byte past the end reads as a
-// space): the words [ab] and [c].
+// The first byte at or after p that is a space (looking_for_space) or
+// is not one, or `end` when there is none before it. [start, end) is the
+// body that p lies in.
+inline const char* find_change(const char* start, const char* p, const char* end,
+                               bool looking_for_space) {
+  for (; p < end; p += 8) {
+    std::uint64_t found = non_spaces(load_chunk(start, p, end));
+    if (looking_for_space) found = ~found & ~kLow7;
+    // A byte past `end` reads as a space, so a space is always found
+    // before p + 8 when fewer than eight bytes are left.
+    if (found != 0) return p + std::countr_zero(found) / 8;
+  }
+  return end;
+}
+
+// Calls found(start, stop) for each word in [p, end), in order: from the
+// end of a word, the next byte that is not a space starts the next word,
+// and from there the next space (or the end) ends it. Both are found eight
+// bytes at a time, from masks of the spaces, so that a word costs about
+// two steps whatever its length, and no branch depends on its bytes.
+// E.g. in [ab  c] the word [ab] starts at 0 and ends at the space at 2;
+// from there the next non-space is at 4, and the word [c] ends at the end.
 template <class Found>
 void split_words(const char* p, const char* end, Found&& found) {
-  const char* start = nullptr;  // of the word being read
   if constexpr (kEightAtATime) {
-    std::uint64_t before = 0;
-    for (const char* chunk = p; chunk < end; chunk += 8) {
-      const std::uint64_t word_bytes = non_spaces(load_chunk(chunk, end));
-      std::uint64_t changes = word_bytes ^ ((word_bytes << 8) | before);
-      before = word_bytes >> 56;
-      while (changes != 0) {
-        const char* at = chunk + std::countr_zero(changes) / 8;
-        changes &= changes - 1;
-        if (start == nullptr) {
-          start = at;
-        } else {
-          found(start, at);
-          start = nullptr;
-        }
-      }
+    const char* const start = p;
+    for (;;) {
+      const char* word = find_change(start, p, end, false);
+      if (word == end) return;
+      p = find_change(start, word, end, true);
+      found(word, p);
     }
-    if (start != nullptr) found(start, end);
-    return;
   }
+  const char* start = nullptr;  // of the word being read
   for (; p < end; ++p) {
     if (*p != ' ') {
       if (start == nullptr) start = p;
