@@ -18,7 +18,8 @@ Two kinds of input are compared:
             random words with random prefixes, suffixes, quotation levels,
             indentation, rules, vacant, blank and protected lines, tabs,
             carriage returns and odd bytes, under random option words and
-            environment variables. --seed makes another series.
+            environment variables. --seed makes another series; --with adds
+            option words to every random case (--with "f l").
 
 The exit status is 0 when every run agrees, 1 otherwise; each difference
 is shown with what is needed to reproduce it (the random case's input is
@@ -281,7 +282,7 @@ def random_options(rng):
     return env, words
 
 
-def compare_random(old, new, count, seed, work):
+def compare_random(old, new, count, seed, work, extra):
     rng = random.Random(seed)
     differences = 0
     input_path = os.path.join(work, "case.txt")
@@ -289,6 +290,7 @@ def compare_random(old, new, count, seed, work):
     for case in range(count):
         text = random_text(rng)
         env, args = random_options(rng)
+        args = args + extra
         with open(input_path, "wb") as f:
             f.write(text)
         a = run(old, args, env, input_path, os.path.join(work, "old.out"))
@@ -313,6 +315,8 @@ def main():
                         help="corpus files (default: prose, mail and para-4 of build/bench-corpora)")
     parser.add_argument("--random", type=int, default=3000, help="random cases (default 3000)")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--with", dest="extra", default="",
+                        help="option words added to every random case")
     args = parser.parse_args()
 
     keep = tempfile.mkdtemp(prefix="compare-builds-")
@@ -332,7 +336,7 @@ def main():
             if not os.path.isfile(c):
                 die("no corpus " + c)
         differences = compare_corpora(old, new, corpora, work) if corpora else 0
-        differences += compare_random(old, new, args.random, args.seed, work)
+        differences += compare_random(old, new, args.random, args.seed, work, args.extra.split())
     finally:
         shutil.rmtree(work, ignore_errors=True)
         if not os.listdir(keep):

@@ -43,12 +43,14 @@ class Window {
     const long limit = width_ + gap_before(words_[first_]);
     // Mostly no word, one or two leave: those are taken without a branch
     // that depends on the words, any more in the loop. A word leaves when
-    // the line is too long; its extent is subtracted under a mask.
-    for (int k = 0; k < 2; ++k) {
-      const long leaves = span_ > limit ? 1 : 0;
-      span_ -= words_[stop_ > first_ ? stop_ - 1 : first_].extent & -leaves;
-      stop_ -= static_cast<std::size_t>(leaves);
-    }
+    // the line is too long; its extent is subtracted under a mask. (After
+    // the first, the line may be empty, and nothing leaves it then.)
+    long leaves = span_ > limit ? 1 : 0;
+    span_ -= words_[stop_ - 1].extent & -leaves;
+    stop_ -= static_cast<std::size_t>(leaves);
+    leaves = span_ > limit ? 1 : 0;
+    span_ -= words_[stop_ - 1 + (stop_ == first_ ? 1 : 0)].extent & -leaves;
+    stop_ -= static_cast<std::size_t>(leaves);
     while (span_ > limit) {
       --stop_;
       span_ -= words_[stop_].extent;
@@ -97,6 +99,13 @@ Longest kept_longest(const Word& word, std::size_t k) {
   return {k + (word.break_at >> 16), static_cast<long>(word.break_at & 0xFFFF)};
 }
 
+// The bottleneck at a width, and the longest line of a breaking found that
+// reaches it (where that is asked for).
+struct BestShortest {
+  long value;
+  long longest_line;
+};
+
 std::int64_t square(long x) {
   return static_cast<std::int64_t>(x) * x;
 }
@@ -121,10 +130,14 @@ long justify_need(long length, std::size_t gaps, long width) {
 // by c's 6) for 6 and stops, 6 being no more than 6: result 6, lines
 // [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4; aaa:
 // [aaa bb] gives min(6, 1) = 1, [aaa] gives min(3, 4) = 3: result 3.
-// The words' extents must be set.
-long bottleneck(WordList& words, long width, bool last) {
+// The words' extents must be set. Each word keeps in break_at its longest
+// candidate for the second pass; or, with kLongestLine, the longest line of
+// a breaking found that reaches the word's value: its first line, followed
+// by the breaking found for the word after it.
+template <bool kLongestLine>
+BestShortest bottleneck(WordList& words, long width, bool last) {
   const std::size_t count = words.size();
-  if (count == 0) return width;
+  if (count == 0) return {width, 0};
   std::size_t first = count;
   long span = 0;  // the extents of the words from `first` to the end
   while (first > 0) {
@@ -133,64 +146,155 @@ long bottleneck(WordList& words, long width, bool last) {
     if (n > width) break;
     span += w.extent;
     words[--first].rating = last ? n : width;
-    keep_longest(words[first], first, count, n);
+    if constexpr (kLongestLine) {
+      words[first].break_at = static_cast<WordIndex>(n);
+    } else {
+      keep_longest(words[first], first, count, n);
+    }
   }
-  if (first == 0) return static_cast<long>(words[0].rating);
   // No candidate of the words before `first` is a final line.
-  Window window(words, width, first - 1);
-  for (std::size_t k = first; k-- > 0;) {
-    if (k + 1 != first) window.step_back();
-    std::int64_t best = -1;
-    long n = window.length();
-    std::size_t stop = window.stop();
-    keep_longest(words[k], k, stop, n);
-    // The two longest candidates are taken without a branch that depends
-    // on their values (a candidate that cannot win changes nothing), then
-    // the shorter ones while they might.
-    if (stop >= k + 2) {
-      const std::int64_t first_value = std::min<std::int64_t>(n, words[stop].rating);
-      n -= words[--stop].extent;
-      best = std::max(first_value, std::min<std::int64_t>(n, words[stop].rating));
-      n -= words[stop - 1].extent;
-      --stop;
+  if (first > 0) {
+    Window window(words, width, first - 1);
+    for (std::size_t k = first; k-- > 0;) {
+      if (k + 1 != first) window.step_back();
+      std::int64_t best = -1;
+      long line = 0;  // with kLongestLine, of the breaking found
+      long n = window.length();
+      std::size_t stop = window.stop();
+      if constexpr (!kLongestLine) keep_longest(words[k], k, stop, n);
+      // The two longest candidates are taken without a branch that depends
+      // on their values (a candidate that cannot win changes nothing), then
+      // the shorter ones while they might.
+      if (stop >= k + 2) {
+        const std::int64_t value = std::min<std::int64_t>(n, words[stop].rating);
+        const long line1 = std::max(n, static_cast<long>(words[stop].break_at));
+        n -= words[--stop].extent;
+        const std::int64_t value2 = std::min<std::int64_t>(n, words[stop].rating);
+        const long line2 = std::max(n, static_cast<long>(words[stop].break_at));
+        best = std::max(value, value2);
+        if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
+        n -= words[stop - 1].extent;
+        --stop;
+      }
+      for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
+        const std::int64_t following = words[stop].rating;
+        const std::int64_t value = n < following ? n : following;
+        if (value > best) {
+          best = value;
+          if constexpr (kLongestLine) line = std::max(n, static_cast<long>(words[stop].break_at));
+        }
+      }
+      words[k].rating = best;
+      if constexpr (kLongestLine) words[k].break_at = static_cast<WordIndex>(line);
     }
-    for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-      const std::int64_t following = words[stop].rating;
-      const std::int64_t value = n < following ? n : following;
-      if (value > best) best = value;
-    }
-    words[k].rating = best;
   }
-  return static_cast<long>(words[0].rating);
+  return {static_cast<long>(words[0].rating), static_cast<long>(words[0].break_at)};
+}
+
+// Sets each word's rating to the sum of the extents of the words before it
+// (its position), so that the natural length of the line [s, e) is the
+// position of e less that of s and less the gap of s; the end of the
+// paragraph, as word `count`, has the position returned.
+std::int64_t set_positions(WordList& words) {
+  std::int64_t position = 0;
+  for (Word& w : words) {
+    w.rating = position;
+    position += w.extent;
+  }
+  return position;
+}
+
+// Whether some breaking at `width` has every counted line `least` long or
+// more, that is r(width) >= least: a search forward from the first word
+// over the words that can begin a line of such a breaking. The lines from
+// a word s that are long and short enough end just before the words of
+// one interval, and both its ends only move forward with s, so the words
+// found are kept as a queue of disjoint intervals in order. Where no such
+// breaking exists the search mostly dies out after some lines, having
+// looked only at the words that can begin a line. The words' ratings must
+// hold their positions, `end` being that of the end. When the queue is
+// full, a new interval is joined to the last one with the words between
+// them: the search then finds more words than there are, and may answer
+// yes where the answer is no, which only costs the exact work that a yes
+// leads to; a no stays a no.
+//
+// Example, width 5, least 3, words [abcd abc abcde abcde]: from abcd the
+// line [abcd] (4) ends before abc; from abc, [abc] (3) before the first
+// abcde; from there [abcde] (5) before the second, which begins a final
+// line that fits: yes. At width 6 with least 4, [abcd] leads to abc, but
+// [abc] is too short and [abc abcde] (9) too long: no.
+bool reaches(const WordList& words, std::int64_t end, long width, bool last, long least) {
+  const std::size_t count = words.size();
+  constexpr std::size_t kQueue = 64;
+  std::size_t begins[kQueue];
+  std::size_t ends[kQueue];
+  std::size_t front = 0;
+  std::size_t back = 1;  // the queue holds [front, back)
+  begins[0] = 0;
+  ends[0] = 1;
+  std::size_t low = 1;   // the first word a line from s can end before, long enough
+  std::size_t high = 1;  // just past the last one, short enough
+  for (; front != back; ++front) {
+    for (std::size_t s = begins[front % kQueue]; s < ends[front % kQueue]; ++s) {
+      const std::int64_t base = words[s].rating + gap_before(words[s]);
+      const std::int64_t final_length = end - base;
+      if (final_length <= width && (!last || final_length >= least)) return true;
+      if (low <= s) low = s + 1;
+      while (low < count && words[low].rating - base < least) ++low;
+      if (high < low) high = low;
+      while (high < count && words[high].rating - base <= width) ++high;
+      if (low == high) continue;
+      std::size_t& last_end = ends[(back - 1) % kQueue];
+      if (low <= last_end || back - front == kQueue) {
+        // Joins the last interval (maybe the one being walked).
+        if (high > last_end) last_end = high;
+      } else {
+        begins[back % kQueue] = low;
+        ends[back % kQueue] = high;
+        ++back;
+      }
+    }
+  }
+  return false;
 }
 
 // Under `fit`: the width w, from `body_width` down to the longest word,
 // whose difference w - r(w) from its best shortest line r(w) is least, the
-// widest of equal ones. r(w) is worked out only where a bound leaves the
-// width a chance, which gives the same result as working it out at every
-// width:
+// widest of equal ones. bottleneck() works out r(w) only at the widths
+// where the bounds below leave a chance of a smaller difference than the
+// best d so far, which gives the same result as working it out at every
+// width from the widest down:
 //
 // - r never grows as the width shrinks: a breaking into lines that fit a
 //   width fits every wider one, and its value does not shrink there. So
 //   below a width w every width v has v - r(v) >= v - r(w), which is not
-//   less than the best difference d found so far for every v >= d + r(w):
-//   the next width worth a look is d + r(w) - 1.
+//   less than d for every v >= d + r(w): the next width worth a look is
+//   d + r(w) - 1.
+// - The breaking that bottleneck() finds at w reaches r(w) and fits its
+//   own longest line L. So every width from L up to w has the bottleneck
+//   r(w) exactly, and of those L has the least difference, L - r(w): the
+//   widths above L need no look, and neither does L.
 // - When the paragraph needs more than one line at width v, its first line
 //   is counted (it is not the final line), so r(v) is at most the longest
 //   first line F(v) that fits v, and v - r(v) >= v - F(v). The widths
 //   from F(v) + d up to v cannot do better than d.
+// - At any other width v, a smaller difference needs r(v) >= v - d + 1,
+//   which reaches() decides, mostly much faster than bottleneck() works
+//   r(v) out; where it is not reached, v cannot do better than d.
 // - The difference is never below 0, so a difference of 0 ends the search.
 //
 // Only a strictly smaller difference replaces the best, so of equal ones
 // the widest stays, as when every width is tried from the widest down.
 //
 // Example, width 12, words [abcd abc abcde abcde], the longest 5: r(12) =
-// 8, d = 4, next 4 + 8 - 1 = 11; r(11) = 8, d = 3, next 10; r(10) = 5,
-// difference 5, next 3 + 5 - 1 = 7; at 7 the first line can hold only
-// [abcd], and 7 - 4 = 3 is not below 3, so 7 is passed over for
-// 4 + 3 - 1 = 6; r(6) = 3, difference 3, next 5; r(5) = 3, d = 2, and the
-// next, 4, is below the longest word. The width is 5, every word on a
-// line of its own; widths 9, 8 and 7 are never worked out.
+// 8 with the lines [abcd abc] and [abcde abcde] (11), so d = 11 - 8 = 3
+// at width 11, next 10. At 10, 9 and 8 no breaking has lines of at least
+// 8, 7 and 6 ([abcd abc] may be, but [abcde] then is too short); at 7 the
+// first line can hold only [abcd] and 7 - 4 = 3 is not below 3, so 7 is
+// passed over for 4 + 3 - 1 = 6; at 6 lines of 4 are not reached; at 5
+// lines of 3 are, and r(5) = 3 with every word on a line of its own, the
+// longest 5: d = 2 at width 5. The next width, 4, is below the longest
+// word: the width is 5.
 long fitting_width(WordList& words, long body_width, bool last) {
   const std::size_t count = words.size();
   long longest = 0;
@@ -207,18 +311,33 @@ long fitting_width(WordList& words, long body_width, bool last) {
   }
   long width = body_width;
   long best = body_width + 1;
+  bool positions = false;  // the words' ratings hold their positions
+  std::int64_t end = 0;
   for (long w = body_width; w >= longest && best > 0;) {
     while (first_length > w) first_length -= words[--first_stop].extent;
     if (first_stop < count && w - first_length >= best) {
       w = first_length + best - 1;
       continue;
     }
-    const long r = bottleneck(words, w, last);
-    if (w - r < best) {
-      width = w;
-      best = w - r;
+    if (best <= body_width) {
+      if (!positions) end = set_positions(words);
+      positions = true;
+      if (!reaches(words, end, w, last, w - best + 1)) {
+        --w;
+        continue;
+      }
     }
-    w = best + r - 1;
+    const auto [r, line] = bottleneck<true>(words, w, last);
+    positions = false;
+    if (r == w) {  // no difference is less
+      width = w;
+      break;
+    }
+    if (line - r < best) {
+      width = line;
+      best = line - r;
+    }
+    w = std::min(line - 1, best + r - 1);
   }
   return width;
 }
@@ -227,7 +346,7 @@ long fitting_width(WordList& words, long body_width, bool last) {
 
 long best_shortest_line(WordList& words, long width, bool last) {
   set_extents(words);
-  return bottleneck(words, width, last);
+  return bottleneck<false>(words, width, last).value;
 }
 
 // Each word w takes, of its candidates that reach the best shortest line r
@@ -246,7 +365,7 @@ bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMes
   if (count == 0) return true;
   set_extents(words);
   const long width = fit ? fitting_width(words, body_width, last) : body_width;
-  const long r = bottleneck(words, width, last);
+  const long r = bottleneck<false>(words, width, last).value;
   if (r < 0) {
     error_impossibility(message, 1);
     return false;
