@@ -1,5 +1,6 @@
 #include "formatter/word_list.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -32,7 +33,7 @@ unsigned char skip_between(const char* end, const char* start) {
   return start - end < kSkipUnknown ? static_cast<unsigned char>(start - end) : kSkipUnknown;
 }
 
-bool is_terminator(unsigned char c) {
+constexpr bool is_terminator(unsigned char c) {
   return c == '.' || c == '?' || c == '!' || c == ':';
 }
 
@@ -254,24 +255,54 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   return true;
 }
 
+namespace {
+
+// What the sentence tests look for in a byte: a letter or digit, one of
+// the four terminators, or neither.
+enum : unsigned char { kOther, kLetterOrDigit, kLower, kTerminator };
+
+constexpr std::array<unsigned char, 256> make_sentence_classes() {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (byte_is_lower(b)) {
+      classes[c] = kLower;
+    } else if (byte_is_alnum(b)) {
+      classes[c] = kLetterOrDigit;
+    } else if (is_terminator(b)) {
+      classes[c] = kTerminator;
+    }
+  }
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kSentenceClasses = make_sentence_classes();
+
+unsigned char sentence_class(char c) {
+  return kSentenceClasses[static_cast<unsigned char>(c)];
+}
+
+bool is_letter_or_digit(unsigned char sentence_class) {
+  return sentence_class == kLetterOrDigit || sentence_class == kLower;
+}
+
+}  // namespace
+
 bool word_is_capitalized(const char* text, long len) {
   for (long i = 0; i < len; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (byte_is_alnum(c)) return !byte_is_lower(c);
+    const unsigned char c = sentence_class(text[i]);
+    if (is_letter_or_digit(c)) return c != kLower;
   }
   return false;
 }
 
+// Mostly the last byte is a letter or digit, and the answer is no at once.
 bool word_ends_sentence(const char* text, long len) {
   long i = len - 1;
-  while (i >= 0) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (byte_is_alnum(c) || is_terminator(c)) break;
-    --i;
-  }
-  if (i < 0 || !is_terminator(static_cast<unsigned char>(text[i]))) return false;
+  while (i >= 0 && sentence_class(text[i]) == kOther) --i;
+  if (i < 0 || sentence_class(text[i]) != kTerminator) return false;
   for (long k = 0; k < i; ++k) {
-    if (byte_is_alnum(static_cast<unsigned char>(text[k]))) return true;
+    if (is_letter_or_digit(sentence_class(text[k]))) return true;
   }
   return false;
 }
@@ -284,10 +315,14 @@ void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool 
   const char* p_text = nullptr;
   const TextLine* p_line = nullptr;
   for (std::size_t k = 0; k < words.size(); ++k) {
-    Word w = words[k];
+    const Word& w = words[k];
     const char* text = texts.next(w);
     const TextLine* line = texts.line();
-    if (word_ends_sentence(text, w.len)) w.flags |= WORD_ENDS_SENTENCE;
+    unsigned flags = w.flags;
+    // Most words end in a letter or digit, and so end no sentence.
+    if (!is_letter_or_digit(sentence_class(text[w.len - 1])) && word_ends_sentence(text, w.len)) {
+      flags |= WORD_ENDS_SENTENCE;
+    }
     if (kept > 0 && (words[kept - 1].flags & WORD_ENDS_SENTENCE) != 0 &&
         (cap || word_is_capitalized(text, w.len))) {
       Word& p = words[kept - 1];
@@ -295,13 +330,15 @@ void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool 
       // p's text and extra space, and w's sentence end.
       if (line == p_line && text == p_text + p.len + 1) {
         p.len += 1 + w.len;
-        p.flags = static_cast<unsigned char>((w.flags & ~WORD_EXTRA_SPACE) |
-                                             (p.flags & WORD_EXTRA_SPACE));
+        p.flags =
+            static_cast<unsigned char>((flags & ~WORD_EXTRA_SPACE) | (p.flags & WORD_EXTRA_SPACE));
         continue;
       }
-      w.flags |= WORD_EXTRA_SPACE;
+      flags |= WORD_EXTRA_SPACE;
     }
-    words[kept++] = w;
+    // Until a join, the words stay where they are.
+    if (kept != k) words[kept] = w;
+    words[kept++].flags = static_cast<unsigned char>(flags);
     p_text = text;
     p_line = line;
   }

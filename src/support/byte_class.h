@@ -4,22 +4,22 @@
 
 namespace kox {
 
-inline bool byte_is_upper(unsigned char c) {
+constexpr bool byte_is_upper(unsigned char c) {
   return c >= 'A' && c <= 'Z';
 }
-inline bool byte_is_lower(unsigned char c) {
+constexpr bool byte_is_lower(unsigned char c) {
   return c >= 'a' && c <= 'z';
 }
-inline bool byte_is_digit(unsigned char c) {
+constexpr bool byte_is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
-inline bool byte_is_letter(unsigned char c) {
+constexpr bool byte_is_letter(unsigned char c) {
   return byte_is_upper(c) || byte_is_lower(c);
 }
-inline bool byte_is_alnum(unsigned char c) {
+constexpr bool byte_is_alnum(unsigned char c) {
   return byte_is_letter(c) || byte_is_digit(c);
 }
-inline bool byte_is_space(unsigned char c) {
+constexpr bool byte_is_space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
