@@ -371,20 +371,29 @@ bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMes
     return false;
   }
   for (std::size_t k = count; k-- > 0;) {
+    // The first pass left the bottleneck of the words from k to the end:
+    // below r, no breaking of them keeps its lines to r or more.
+    if (words[k].rating < r) {
+      words[k].rating = -1;
+      continue;
+    }
     std::int64_t best = -1;
     auto chosen = static_cast<WordIndex>(count);
-    auto [longest, n] = kept_longest(words[k], k);
-    for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
-      std::int64_t rest = 0;
-      if (stop == count) {
-        if (!last) {  // the final line costs nothing: no total is lower
-          best = 0;
-          chosen = static_cast<WordIndex>(count);
-          break;
-        }
-      } else {
-        rest = words[stop].rating;
+    auto [stop, n] = kept_longest(words[k], k);
+    if (stop == count) {  // the longest candidate is the final line
+      if (!last) {        // which costs nothing: no total is lower
+        words[k].rating = 0;
+        words[k].break_at = static_cast<WordIndex>(count);
+        continue;
       }
+      if (n >= r) {
+        best = square(width - n);
+        chosen = static_cast<WordIndex>(count);
+      }
+      n -= words[--stop].extent;
+    }
+    for (; stop > k; n -= words[stop - 1].extent, --stop) {
+      const std::int64_t rest = words[stop].rating;
       if (n < r) break;
       const std::int64_t cost = square(width - n);
       if (best >= 0 && cost >= best) break;
