@@ -1,5 +1,6 @@
 #include "formatter/word_list.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -224,6 +225,7 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const TextLine* line = paragraph.first;
   // The paragraph's first word takes its line's indentation along: it
   // starts at its line's body start.
+  long longest = 0;
   for (; line != stop && out == words.begin(); ++line) {
     const char* body = line->text + prefix;
     const char* before = nullptr;  // end of the word before, in this line
@@ -233,20 +235,23 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
       } else {
         *out++ = new_word(end - start, 0, skip_between(before, start));
       }
+      longest = std::max(longest, out[-1].len);
       before = end;
     });
   }
   for (; line != stop; ++line) {
     const char* before = nullptr;
     split_words(line->text + prefix, line->text + line->length - suffix,
-                [&out, &before](const char* start, const char* end) {
+                [&out, &before, &longest](const char* start, const char* end) {
                   const unsigned char skip =
                       before == nullptr ? kSkipUnknown : skip_between(before, start);
                   *out++ = new_word(end - start, 0, skip);
+                  longest = std::max(longest, end - start);
                   before = end;
                 });
   }
   words.truncate(static_cast<std::size_t>(out - words.begin()));
+  words.set_longest(longest);
   if (stop != paragraph.end) {
     error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",
               static_cast<long>(stop - paragraph.first) + 1, prefix, suffix, prefix + suffix);
@@ -330,6 +335,7 @@ void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool 
       // p's text and extra space, and w's sentence end.
       if (line == p_line && text == p_text + p.len + 1) {
         p.len += 1 + w.len;
+        words.note_length(p.len);
         p.flags =
             static_cast<unsigned char>((flags & ~WORD_EXTRA_SPACE) | (p.flags & WORD_EXTRA_SPACE));
         continue;
@@ -348,6 +354,7 @@ void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool 
 bool handle_long_words(const ParagraphText& paragraph, WordList& words, long body_width,
                        bool Report, ErrorMessage& message) {
   const std::size_t count = words.size();
+  if (words.longest() <= body_width) return true;
   if (Report) {
     WordTexts texts(paragraph);
     for (const Word& w : words) {
@@ -384,6 +391,7 @@ bool handle_long_words(const ParagraphText& paragraph, WordList& words, long bod
     for (long k = whole - 1; k > 0; --k) words[--to] = new_word(body_width, WORD_CONTINUES, 0);
     words[--to] = new_word(body_width, extra, w.skip);
   }
+  words.set_longest(body_width);
   return true;
 }
 

@@ -65,15 +65,26 @@ class WordList {
   const Word* begin() const { return words_.begin(); }
   const Word* end() const { return words_.end(); }
 
-  void clear() { words_.clear(); }
+  void clear() {
+    words_.clear();
+    longest_ = 0;
+  }
   // Makes the list `count` words long, the new ones unset; false (message
   // written, the words unchanged) when they cannot be held.
   bool resize(std::size_t count, ErrorMessage& message);
   // Drops the words from `count` on.
   void truncate(std::size_t count) { words_.truncate(count); }
 
+  // No word is longer: the passes that make words or make them longer
+  // keep it, so that a paragraph without long words is not looked
+  // through for them.
+  long longest() const { return longest_; }
+  void set_longest(long len) { longest_ = len; }
+  void note_length(long len) { longest_ = len > longest_ ? len : longest_; }
+
  private:
   ItemArray<Word> words_;
+  long longest_ = 0;
 };
 
 // The natural length of the line made of the words [first, stop): the
