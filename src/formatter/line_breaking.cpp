@@ -126,10 +126,11 @@ long justify_need(long length, std::size_t gaps, long width) {
 // best value found, no shorter candidate can give more.
 //
 // Example, width 6, words [aaa bb c]. Without `last`: c 6, bb 6 ([bb c]
-// fits); [aaa bb c] (8) does not fit, so aaa visits [aaa bb] (6, followed
-// by c's 6) for 6 and stops, 6 being no more than 6: result 6, lines
+// fits); [aaa bb c] (8) does not fit, so aaa looks at [aaa bb], min(6, 6)
+// = 6 with c's 6 after it, and [aaa], min(3, 6) = 3: result 6, lines
 // [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4; aaa:
 // [aaa bb] gives min(6, 1) = 1, [aaa] gives min(3, 4) = 3: result 3.
+//
 // The words' extents must be set. Each word keeps in break_at its longest
 // candidate for the second pass; or, with kLongestLine, the longest line of
 // a breaking found that reaches the word's value: its first line, followed

@@ -2,7 +2,8 @@
 // the words that begin output lines; reading the lines off means starting
 // at the first word and following `break_at` (the number of the next
 // line's first word, or the word count after the last line) from line to
-// line. They return false after writing the message.
+// line. They return false after writing the message. Widths are at most
+// 65533, which the width option (at most 9999) always keeps to.
 #pragma once
 
 #include "formatter/word_list.h"

@@ -127,8 +127,9 @@ inline const char* find_change(const char* start, const char* p, const char* end
 // Calls found(start, stop) for each word in [p, end), in order: from the
 // end of a word, the next byte that is not a space starts the next word,
 // and from there the next space (or the end) ends it. Both are found eight
-// bytes at a time, from masks of the spaces, so that a word costs about
-// two steps whatever its length, and no branch depends on its bytes.
+// bytes at a time, from masks of the spaces, so that a word shorter than
+// eight bytes costs two steps, whatever its bytes, and a branch per byte
+// is never taken.
 // E.g. in [ab  c] the word [ab] starts at 0 and ends at the space at 2;
 // from there the next non-space is at 4, and the word [c] ends at the end.
 template <class Found>
