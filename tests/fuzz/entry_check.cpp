@@ -17,13 +17,15 @@ namespace kox::fuzz {
 
 namespace {
 
-// Line breaking costs, for each paragraph, its words times the words that
-// one line can hold, and `f` repeats that for every width it tries. Until
-// the performance work stops that cost from growing with the width, runs
-// whose estimate (below) passes this budget are left out. The budget is
-// about two seconds of this instrumented build for the worst text, 64 KB
-// of one-letter words, at w1000, or at w30 under `f`; prose, with its
-// short paragraphs, runs in a fraction of that.
+// Line breaking can still cost, for a paragraph of many short words at a
+// great width, up to its words times the words that one line holds (64 KB
+// of one-letter words at w9999: half a second in a release build), and
+// `f` repeats part of that for every width it cannot rule out (the same
+// text under `f w1000`: sixteen seconds). Output that the rules make slow
+// from little input is not a fault, so runs whose estimate (below) passes
+// this budget are left out. The budget is about two seconds of this
+// instrumented build; prose, with its short paragraphs, runs in a
+// fraction of that.
 constexpr double kLineBreakingBudget = 2e7;
 constexpr std::size_t kPage = 4096;
 // Reports are short; room reserved for them up front keeps the failing
