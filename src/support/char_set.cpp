@@ -5,6 +5,8 @@
 
 #include "support/byte_class.h"
 #include "support/item_buffer.h"
+#include "support/unicode_properties.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -164,10 +166,29 @@ bool charset_diminish(CharSet& a, const CharSet& b, ErrorMessage& message) {
   return take_contents(a, charset_difference(a, b, message));
 }
 
-CharTable::CharTable(const CharSet& set) {
+CharTable::CharTable(const CharSet& set) : classes_(set.classes) {
   for (unsigned c = 0; c < members_.size(); ++c) {
     members_[c] = charset_contains(static_cast<unsigned char>(c), set);
   }
+}
+
+// E.g. with the classes of _a_A_0: "é" (C3 A9, Ll) belongs, "│" (E2 94
+// 82, no class) does not, even when the set lists E2; a lone E2 byte
+// followed by a space belongs exactly when the set lists E2.
+bool CharTable::contains_beyond_ascii(const char* pos, const char* end) const {
+  const DecodedChar base = utf8_decode(pos, end);
+  if (base.code_point == kInvalidByte) return members_[static_cast<unsigned char>(*pos)];
+  switch (char_class(base.code_point)) {
+    case CharClass::upper:
+      return (classes_ & CLASS_UPPER) != 0;
+    case CharClass::lower:
+      return (classes_ & CLASS_LOWER) != 0;
+    case CharClass::digit:
+      return (classes_ & CLASS_DIGIT) != 0;
+    case CharClass::none:
+      break;
+  }
+  return false;
 }
 
 void charset_swap(CharSet& a, CharSet& b) {

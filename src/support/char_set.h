@@ -44,9 +44,20 @@ class CharTable {
   CharTable() = default;          // no members
   CharTable(const CharSet& set);  // NOLINT(google-explicit-constructor)
   bool contains(unsigned char c) const { return members_[c]; }
+  // Membership of the character that starts at `pos` (before `end`) in the
+  // UTF-8 mode, judged by its base: an ASCII or invalid byte as the byte,
+  // a well-formed multi-byte character by its letter or digit class alone,
+  // whatever bytes the set lists.
+  bool contains_char(const char* pos, const char* end) const {
+    const auto c = static_cast<unsigned char>(*pos);
+    return c < 0x80 ? members_[c] : contains_beyond_ascii(pos, end);
+  }
 
  private:
+  bool contains_beyond_ascii(const char* pos, const char* end) const;
+
   std::array<bool, 256> members_{};
+  unsigned char classes_ = 0;  // the CLASS_ flags of the set
 };
 
 bool in_list(unsigned char c, const char* list);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -55,6 +56,33 @@ bool InStream::load() {
     if (got < 0) read_failed = true;
     at_end = true;
     return false;
+  }
+}
+
+void InStream::ensure(std::size_t count) {
+  auto held = [this] { return static_cast<std::size_t>(end - pos); };
+  if (held() >= count || !load()) return;
+  if (fd < 0) {
+    // A memory source is one block: its next piece follows in place.
+    const std::size_t more = std::min(count - held(), static_cast<std::size_t>(rest_end - rest));
+    end += more;
+    rest = end;
+    return;
+  }
+  while (held() < count && !at_end) {
+    const std::size_t kept = held();
+    std::memmove(storage.get(), pos, kept);
+    pos = storage.get();
+    end = pos + kept;
+    const ssize_t got = ::read(fd, storage.get() + kept, kCapacity - kept);
+    if (got > 0) {
+      end += got;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && is_would_block(errno) && wait_until_ready(fd, POLLIN)) continue;
+    if (got < 0) read_failed = true;
+    at_end = true;
   }
 }
 

@@ -42,6 +42,10 @@ struct InStream {
   // pushed back across it); false at the end of input, which is final.
   bool load();
   int refill() { return load() ? *pos++ : kEndOfInput; }
+  // Looks ahead: makes `count` bytes (at most a few) available in
+  // [pos, end), or as many as the input still holds. Like a refill it may
+  // drop the bytes before pos.
+  void ensure(std::size_t count);
 };
 
 // Reads a descriptor; false when the refill buffer cannot be allocated.

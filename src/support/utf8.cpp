@@ -117,4 +117,87 @@ TextExtent measure_text(const char* begin, const char* end) {
   return extent;
 }
 
+bool is_ascii(const char* begin, const char* end) {
+  return ascii_run(begin, end) == static_cast<std::size_t>(end - begin);
+}
+
+namespace {
+
+bool is_continuation(unsigned char c) {
+  return c >= 0x80 && c < 0xC0;
+}
+
+// The length of the code unit (a well-formed sequence, or an invalid byte)
+// that ends at `pos`, a boundary of forward decoding. A lead byte is never
+// taken as a continuation, so forward decoding starts a unit at the last
+// lead before `pos`; when that unit is well-formed and reaches exactly to
+// `pos` it is the one, else the byte before `pos` stands alone. E.g. in
+// E2 94 82 the lead E2 decodes to a unit of 3 reaching the end: one unit;
+// in E2 82 AC 80 it decodes to 3, one short of the end: 80 is alone.
+std::size_t unit_back(const char* begin, const char* pos) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pos);
+  if (!is_continuation(bytes[-1])) return 1;
+  for (std::size_t k = 2; k <= 4 && static_cast<std::size_t>(pos - begin) >= k; ++k) {
+    if (is_continuation(bytes[-static_cast<std::ptrdiff_t>(k)])) continue;
+    const DecodedChar unit = utf8_decode(pos - k, pos);
+    return unit.length == k ? k : 1;
+  }
+  return 1;
+}
+
+bool is_zero_width_unit(const char* pos, std::size_t length) {
+  return length > 1 && is_zero_width(utf8_decode(pos, pos + length).code_point);
+}
+
+}  // namespace
+
+// Back over the zero-width units, then over their base unless the line
+// start or white space comes first. On "ab" U+0301 (61 62 CC 81): CC 81 is
+// zero-width, the unit before it is "b": the character is 62 CC 81, 3
+// bytes. On " " U+0301 the unit before the mark is white space: the mark
+// is a character by itself, 2 bytes.
+std::size_t char_step_back(const char* begin, const char* pos) {
+  if (static_cast<unsigned char>(pos[-1]) < 0x80) return 1;
+  const char* p = pos;
+  for (;;) {
+    const std::size_t unit = unit_back(begin, p);
+    if (!is_zero_width_unit(p - unit, unit)) break;
+    p -= unit;
+    if (p == begin) return static_cast<std::size_t>(pos - p);
+  }
+  if (p == pos) return unit_back(begin, p);
+  if (byte_is_space(static_cast<unsigned char>(p[-1]))) return static_cast<std::size_t>(pos - p);
+  return static_cast<std::size_t>(pos - p) + unit_back(begin, p);
+}
+
+CharSpan leading_chars(const char* begin, const char* end, long count) {
+  CharSpan span{0, 0, 0};
+  const char* pos = begin;
+  while (span.characters < count && pos < end) {
+    const CharStep step = char_step(pos, end);
+    pos += step.length;
+    span.characters += 1;
+    span.columns += step.width;
+  }
+  span.bytes = pos - begin;
+  return span;
+}
+
+CharSpan trailing_chars(const char* begin, const char* end, long count) {
+  CharSpan span{0, 0, 0};
+  const char* pos = end;
+  while (span.characters < count && pos > begin) {
+    pos -= char_step_back(begin, pos);
+    span.characters += 1;
+  }
+  span.bytes = end - pos;
+  span.columns = static_cast<long>(measure_text(pos, end).columns);
+  return span;
+}
+
+bool same_char(const char* a, std::size_t length, const char* b, const char* b_end) {
+  if (static_cast<std::size_t>(b_end - b) < length || std::memcmp(a, b, length) != 0) return false;
+  return length == static_cast<std::size_t>(b_end - b) || char_step(b, b_end).length == length;
+}
+
 }  // namespace kox

@@ -50,4 +50,29 @@ struct TextExtent {
 // Characters and columns of [begin, end), stepping as char_step does.
 TextExtent measure_text(const char* begin, const char* end);
 
+// True when no byte of [begin, end) is 0x80 or above.
+bool is_ascii(const char* begin, const char* end);
+
+// The length in bytes of the character that ends at `pos`, which must be a
+// character boundary after `begin` (the start of the line): the same
+// character that char_step would have stepped over, going forward from
+// `begin`.
+std::size_t char_step_back(const char* begin, const char* pos);
+
+// A run of whole characters at one end of a line.
+struct CharSpan {
+  long bytes;
+  long characters;  // fewer than asked for when the line is shorter
+  long columns;
+};
+
+// The first `count` characters of [begin, end), or all when fewer.
+CharSpan leading_chars(const char* begin, const char* end, long count);
+// The last `count` characters of [begin, end), or all when fewer.
+CharSpan trailing_chars(const char* begin, const char* end, long count);
+
+// Whether the characters at `a` (before a_end) and `b` (before b_end) are
+// the same bytes; `length` is the byte length of the one at `a`.
+bool same_char(const char* a, std::size_t length, const char* b, const char* b_end);
+
 }  // namespace kox

@@ -362,5 +362,39 @@ TEST(CharSetTest, FailedAugmentOrDiminishLeavesTheSetUnchanged) {
   }
 }
 
+// In the UTF-8 mode a multi-byte character belongs by its class alone;
+// ASCII and invalid bytes belong as the bytes do.
+TEST(CharTableTest, CharactersBelongByClassBeyondAscii) {
+  struct Case {
+    const char* set;
+    std::string text;
+    bool member;
+  };
+  const Case cases[] = {
+      {"_a_A_0", "\xC3\xA9", true},      // é Ll
+      {"_a_A_0", "\xC3\x9F", true},      // ß Ll
+      {"_a_A_0", "\xE6\xBC\xA2", true},  // 漢 Lo counts as lower case
+      {"_A", "\xE6\xBC\xA2", false},
+      {"_A", "\xC7\x85", true},                 // ǅ Lt counts as upper case
+      {"_0", "\xEF\xBC\x93", true},             // ３ Nd
+      {"_a_A_0", "\xE2\x80\x94", false},        // — no class
+      {"_a_A_0", "\xE2\x94\x82", false},        // │
+      {"\xE2\x94\x82", "\xE2\x94\x82", false},  // listing its bytes does not make it one
+      {"\xE2\x94\x82", "\xE2 ", true},          // but a lone E2 belongs as the byte
+      {"_xFF", "\xFF", true},
+      {"_a", "e\xCC\x81", true},  // a base with its mark, as the base
+      {"_A", "e\xCC\x81", false},
+      {"> ", ">", true},
+      {"> ", "\xC2\xBB", false},  // »
+  };
+  for (const Case& c : cases) {
+    const CharSetPtr set = testing::parse_set(c.set);
+    ASSERT_NE(set, nullptr);
+    const CharTable table(*set);
+    EXPECT_EQ(table.contains_char(c.text.data(), c.text.data() + c.text.size()), c.member)
+        << c.set << " / " << ::testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace kox

@@ -329,5 +329,76 @@ TEST(CharStepTest, RandomTextMatchesReferenceGrouping) {
   }
 }
 
+// Stepping back from every boundary of forward stepping lands on the
+// boundary before it, over the same random texts as above (white space
+// here is the space alone, as in stored lines).
+TEST(CharStepBackTest, RetracesTheForwardSteps) {
+  std::vector<std::string> pieces = {"a",
+                                     " ",
+                                     "\xFF",
+                                     "\x80",
+                                     "\xC3",
+                                     "\xE2\x82",
+                                     "\xE2\x94\x82",
+                                     "\xED\xA0\x80",
+                                     "\xC0\xAF",
+                                     "\xF0\x9F\x91\x8D"};
+  for (char32_t c : {0xE9, 0x301, 0x20DD, 0x200D, 0xFE0F, 0x6F22, 0xE0041}) {
+    pieces.push_back(utf8(c));
+  }
+  std::mt19937 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int count = static_cast<int>(random() % 10);
+    for (int j = 0; j < count; ++j) text += pieces[random() % pieces.size()];
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    std::vector<std::size_t> boundaries{0};
+    for (const char* p = begin; p < end; p += char_step(p, end).length) {
+      boundaries.push_back(static_cast<std::size_t>(p + char_step(p, end).length - begin));
+    }
+    for (std::size_t k = boundaries.size() - 1; k > 0; --k) {
+      ASSERT_EQ(char_step_back(begin, begin + boundaries[k]), boundaries[k] - boundaries[k - 1])
+          << testing::PrintToString(text) << " at " << boundaries[k];
+    }
+  }
+}
+
+TEST(CharSpanTest, WholeCharactersAtEitherEnd) {
+  // "│ " then "e" U+0301, "漢", "x" and an invalid C3.
+  const std::string line = "\xE2\x94\x82 e\xCC\x81\xE6\xBC\xA2x\xC3";
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  struct Want {
+    long count, bytes, characters, columns;
+  };
+  for (const Want& want : {Want{0, 0, 0, 0}, Want{2, 4, 2, 2}, Want{3, 7, 3, 3}, Want{4, 10, 4, 5},
+                           Want{7, 12, 6, 7}}) {
+    const CharSpan got = leading_chars(begin, end, want.count);
+    EXPECT_EQ(got.bytes, want.bytes) << want.count;
+    EXPECT_EQ(got.characters, want.characters) << want.count;
+    EXPECT_EQ(got.columns, want.columns) << want.count;
+  }
+  for (const Want& want :
+       {Want{1, 1, 1, 1}, Want{3, 5, 3, 4}, Want{4, 8, 4, 5}, Want{9, 12, 6, 7}}) {
+    const CharSpan got = trailing_chars(begin, end, want.count);
+    EXPECT_EQ(got.bytes, want.bytes) << want.count;
+    EXPECT_EQ(got.characters, want.characters) << want.count;
+    EXPECT_EQ(got.columns, want.columns) << want.count;
+  }
+}
+
+TEST(CharSpanTest, SameCharacterMeansSameBytesAndSameExtent) {
+  const std::string e_acute = "e\xCC\x81";
+  const std::string text = e_acute + "x";
+  EXPECT_TRUE(same_char(text.data(), 3, text.data(), text.data() + text.size()));
+  // "e" is not "e" U+0301, though its byte is their first.
+  EXPECT_FALSE(same_char("e", 1, text.data(), text.data() + text.size()));
+  EXPECT_FALSE(same_char(text.data(), 3, "e", "e" + 1));
+  // A cut-short sequence is not the whole one.
+  const std::string bar = "\xE2\x94\x82";
+  EXPECT_FALSE(same_char(bar.data(), 3, "\xE2\x94 ", "\xE2\x94 " + 3));
+}
+
 }  // namespace
 }  // namespace kox
