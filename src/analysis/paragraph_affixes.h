@@ -18,6 +18,7 @@ struct AffixOptions {
   // paragraph when negative (not given).
   long prefix = -1;
   long suffix = -1;
+  bool utf8 = false;  // lengths in characters, columns in display width
 };
 
 // `info` is the record of the paragraph's first line.

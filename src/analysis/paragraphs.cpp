@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "analysis/affix_measure.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -31,6 +32,30 @@ std::optional<unsigned char> bodiless_repeat_char(const TextLine& line, long pre
   return static_cast<unsigned char>(c);
 }
 
+// bodiless_repeat_char() in the UTF-8 mode: the repeated character is a
+// whole character (its marks with it), `repeat` counts its copies, and a
+// character of no width never makes a rule. The first byte of the
+// character stands for it; the writer reads the character again. E.g.
+// with `repeat` 3, "───" (9 bytes) is a rule of "─", "──" is text.
+std::optional<unsigned char> bodiless_repeat_char_utf8(const TextLine& line, long prefix,
+                                                       long suffix, long repeat) {
+  const long body_end = line.length - suffix;
+  if (prefix >= body_end) return ' ';
+  const char* text = line.text;
+  const char* end = text + line.length;
+  const char c = text[prefix];
+  if (c != ' ' && repeat == 0) return std::nullopt;
+  const CharStep first = char_step(text + prefix, end);
+  if (first.width == 0) return std::nullopt;
+  long copies = 1;
+  for (long i = prefix + static_cast<long>(first.length); i < body_end; ++copies) {
+    if (!same_char(text + prefix, first.length, text + i, end)) return std::nullopt;
+    i += static_cast<long>(first.length);
+  }
+  if (c != ' ' && copies < repeat) return std::nullopt;
+  return static_cast<unsigned char>(c);
+}
+
 // Measures one run and classifies its lines. When some of them are
 // bodiless, the groups of other lines between them are marked
 // kPendingGroup instead of being split at once: their prefix_len and
@@ -46,13 +71,16 @@ void split_run(const TextLine* first, const TextLine* end, const SplitOptions& o
     return;
   }
   const auto [prefix, suffix] =
-      measure_affixes(first, end, options.body_chars, options.body, outer);
+      measure_affixes(first, end, options.body_chars, options.body, outer, options.utf8);
   bool any_bodiless = false;
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     record.prefix_len = prefix;
     record.suffix_len = suffix;
-    if (auto repeat_char = bodiless_repeat_char(first[k], prefix, suffix, options.repeat)) {
+    const auto repeat_char =
+        options.utf8 ? bodiless_repeat_char_utf8(first[k], prefix, suffix, options.repeat)
+                     : bodiless_repeat_char(first[k], prefix, suffix, options.repeat);
+    if (repeat_char) {
       record.repeat_char = *repeat_char;
       record.flags |= LINE_BODILESS;
       any_bodiless = true;
@@ -110,7 +138,7 @@ void split_paragraphs(const TextLine* first, const TextLine* end, const SplitOpt
 // non-space bytes, [>] one, so [>] stays and [> >] is superfluous. The
 // chosen count starts at 0 and "previous line had text" at false, so no
 // vacant line before the first line with text is ever chosen.
-void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info) {
+void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info, bool utf8) {
   long count = end - first;
   auto vacant = [info](long k) {
     return (info[k].flags & LINE_BODILESS) && info[k].repeat_char == ' ';
@@ -124,8 +152,12 @@ void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo
   for (long k = 0; k < count; ++k) {
     if (vacant(k)) {
       long marks = 0;
-      for (long i = 0; i < first[k].length; ++i) {
-        if (first[k].text[i] != ' ') ++marks;
+      const char* text = first[k].text;
+      const char* text_end = text + first[k].length;
+      for (const char* p = text; p < text_end;) {
+        const std::size_t step = utf8 ? char_step(p, text_end).length : 1;
+        if (*p != ' ') ++marks;
+        p += step;
       }
       if (previous_has_text || marks < chosen_count) {
         chosen = &info[k];

@@ -13,6 +13,7 @@ struct SplitOptions {
   long repeat = 0;    // not 0: a run of that many copies of one byte is bodiless
   bool body = false;  // body characters may stand inside affixes
   bool div = false;   // indentation delimits paragraphs
+  bool utf8 = false;  // count and compare whole UTF-8 characters
 };
 
 // Splits the section [first, end). `info` is the record of its first
@@ -20,6 +21,8 @@ struct SplitOptions {
 void split_paragraphs(const TextLine* first, const TextLine* end, const SplitOptions& options,
                       LineInfo* info);
 
-void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info);
+// Under `utf8` the marks of a vacant line are counted in characters.
+void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info,
+                            bool utf8 = false);
 
 }  // namespace kox

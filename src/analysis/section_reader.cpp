@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/utf8.h"
+
 namespace kox {
 
 namespace {
@@ -40,14 +42,44 @@ const Byte* find_below_14(const Byte* p, const Byte* end) {
   return p;
 }
 
+// How tabs are expanded in the line being collected. In the UTF-8 mode a
+// tab stop counts the display columns before it; those of the line up to
+// the last tab's spaces are kept, since the bytes after a space cannot
+// change how those before it decode.
+struct TabStops {
+  long Tab;
+  bool utf8;
+  long measured = 0;  // bytes of the line whose columns are known
+  long columns = 0;   // their columns
+};
+
+// The column a tab at the end of the line collected so far starts at.
+// E.g. in the UTF-8 mode "漢" (3 bytes, 2 columns) before a tab: column 2,
+// where the byte mode counts 3.
+long tab_column(const TextStore& store, const TabStops& tabs) {
+  if (!tabs.utf8) return store.line_length();
+  const char* start = store.line_start();
+  return tabs.columns +
+         static_cast<long>(
+             measure_text(start + tabs.measured, start + store.line_length()).columns);
+}
+
 // Appends the special byte c, or what stands for it, to the line.
-bool put_special(Byte c, TextStore& store, long Tab, ErrorMessage& message) {
+bool put_special(Byte c, TextStore& store, TabStops& tabs, ErrorMessage& message) {
   if (c == 0) return true;
   std::size_t count = 1;
+  long column = 0;
   // Tab stops lie at the multiples of Tab, counted from 0.
-  if (c == '\t') count = static_cast<std::size_t>(Tab - store.line_length() % Tab);
+  if (c == '\t') {
+    column = tab_column(store, tabs);
+    count = static_cast<std::size_t>(tabs.Tab - column % tabs.Tab);
+  }
   if (!store.reserve(count, message)) return false;
   store.append_spaces(count);
+  if (c == '\t' && tabs.utf8) {
+    tabs.measured = store.line_length();
+    tabs.columns = column + static_cast<long>(count);
+  }
   return true;
 }
 
@@ -55,7 +87,7 @@ bool put_special(Byte c, TextStore& store, long Tab, ErrorMessage& message) {
 // line being collected, cleaned: the runs between bytes below 14 are
 // copied whole. Returns where it stopped (at the newline, which it leaves
 // unread, or at `end`), or null after a failed allocation.
-const Byte* collect(const Byte* p, const Byte* end, TextStore& store, long Tab,
+const Byte* collect(const Byte* p, const Byte* end, TextStore& store, TabStops& tabs,
                     ErrorMessage& message) {
   for (;;) {
     const Byte* run_end = find_below_14(p, end);
@@ -66,7 +98,7 @@ const Byte* collect(const Byte* p, const Byte* end, TextStore& store, long Tab,
     if (p == end || *p == '\n') return p;
     const Byte c = *p++;
     if (is_special(c)) {
-      if (!put_special(c, store, Tab, message)) return nullptr;
+      if (!put_special(c, store, tabs, message)) return nullptr;
     } else {
       // A control byte, kept as it is.
       if (!store.reserve(1, message)) return nullptr;
@@ -109,19 +141,41 @@ bool quote_step(Section& section, PreviousLine& previous, TextLine& line, bool f
   const CharTable& quote = options.quote_chars;
 
   long run_end = 0;
-  while (run_end < n && quote.contains(bytes[run_end])) ++run_end;
-  long rest = run_end;
-  while (rest < n && (bytes[rest] == ' ' || quote.contains(bytes[rest]))) ++rest;
+  long rest = 0;
+  if (options.utf8) {
+    const char* end = line.text + n;
+    auto quote_char = [&](long pos) { return quote.contains_char(line.text + pos, end); };
+    auto step = [&](long pos) { return static_cast<long>(char_step(line.text + pos, end).length); };
+    while (run_end < n && quote_char(run_end)) run_end += step(run_end);
+    rest = run_end;
+    while (rest < n && (bytes[rest] == ' ' || quote_char(rest))) rest += step(rest);
+  } else {
+    while (run_end < n && quote.contains(bytes[run_end])) ++run_end;
+    rest = run_end;
+    while (rest < n && (bytes[rest] == ' ' || quote.contains(bytes[rest]))) ++rest;
+  }
   bool vacant = rest == n;
   long prefix_end = run_end;
   while (prefix_end > 0 && line.text[prefix_end - 1] == ' ') --prefix_end;
 
   if (!first_line) {
-    const char* before = section.lines[previous.index].text;
+    const TextLine& before_line = section.lines[previous.index];
+    const char* before = before_line.text;
     long shared = 0;
-    while (shared < prefix_end && shared < previous.prefix_end &&
-           line.text[shared] == before[shared]) {
-      ++shared;
+    if (options.utf8) {
+      // Whole characters: "é" (C3 A9) and "è" (C3 A8) share nothing.
+      while (shared < prefix_end && shared < previous.prefix_end) {
+        const std::size_t length = char_step(line.text + shared, line.text + n).length;
+        if (!same_char(line.text + shared, length, before + shared, before + before_line.length)) {
+          break;
+        }
+        shared += static_cast<long>(length);
+      }
+    } else {
+      while (shared < prefix_end && shared < previous.prefix_end &&
+             line.text[shared] == before[shared]) {
+        ++shared;
+      }
     }
     if (shared != prefix_end || shared != previous.prefix_end) {
       if (options.invis || (!previous.vacant && !vacant)) {
@@ -166,9 +220,12 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
     // A blank line or a protected line ends the section; its first byte
     // stays unread for the caller.
     const Byte first = *in.pos;
-    if (first == '\n' || options.protective_chars.contains(first)) return true;
+    if (first == '\n' || starts_protected_line(in, options.protective_chars, options.utf8)) {
+      return true;
+    }
+    TabStops tabs{.Tab = Tab, .utf8 = options.utf8};
     for (;;) {
-      const Byte* stop = collect(in.pos, in.end, store, Tab, message);
+      const Byte* stop = collect(in.pos, in.end, store, tabs, message);
       if (stop == nullptr) return false;
       in.pos = stop;
       if (stop != in.end) break;
@@ -198,6 +255,14 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
 }
 
 }  // namespace
+
+bool starts_protected_line(InStream& in, const CharTable& protective_chars, bool utf8) {
+  const Byte first = *in.pos;
+  if (!utf8 || first < 0x80) return protective_chars.contains(first);
+  in.ensure(4);  // the longest well-formed sequence
+  return protective_chars.contains_char(reinterpret_cast<const char*>(in.pos),
+                                        reinterpret_cast<const char*>(in.end));
+}
 
 bool read_section(InStream& in, const ReadOptions& options, Section& section,
                   ErrorMessage& message) {

@@ -28,7 +28,14 @@ struct ReadOptions {
   long Tab = 1;        // tab stops every Tab columns
   bool invis = false;  // mark the lines that the quote step inserts
   bool quote = false;  // supply or cut vacant lines between quotation levels
+  bool utf8 = false;   // characters and columns are those of UTF-8 text
 };
+
+// Whether the line that starts at in.pos (which must hold a byte) is
+// protected: its first character belongs to `protective_chars`. In the
+// UTF-8 mode the character may need a few bytes of look-ahead, which can
+// drop the bytes before in.pos from the buffer.
+bool starts_protected_line(InStream& in, const CharTable& protective_chars, bool utf8);
 
 // Replaces the contents of `section` with the next section; false after
 // an error.

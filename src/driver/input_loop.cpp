@@ -8,6 +8,7 @@
 #include "analysis/section_reader.h"
 #include "formatter/output_lines.h"
 #include "formatter/word_list.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -17,6 +18,7 @@ namespace {
 // given, made once for the whole run.
 struct Pipeline {
   const Settings& settings;
+  bool utf8;  // the stages count characters and columns
   ReadOptions read;
   SplitOptions split;
   AffixOptions affixes;
@@ -30,22 +32,31 @@ struct Workspace {
   WordList words;
 };
 
-Pipeline make_pipeline(const Settings& s) {
+// `utf8` is the UTF-8 mode for the stages after reading, which is off for
+// sections of ASCII text alone: there every count is the byte count.
+Pipeline make_pipeline(const Settings& s, bool utf8) {
   return Pipeline{
       .settings = s,
+      .utf8 = utf8,
       .read = {.protective_chars = *s.protective_chars,
                .quote_chars = *s.quote_chars,
                .Tab = s.Tab,
                .invis = s.invis,
-               .quote = s.quote},
-      .split = {.body_chars = *s.body_chars, .repeat = s.repeat, .body = s.body, .div = s.div},
+               .quote = s.quote,
+               .utf8 = s.utf8},
+      .split = {.body_chars = *s.body_chars,
+                .repeat = s.repeat,
+                .body = s.body,
+                .div = s.div,
+                .utf8 = utf8},
       .affixes = {.body_chars = *s.body_chars,
                   .quote_chars = *s.quote_chars,
                   .hang = s.hang,
                   .body = s.body,
                   .quote = s.quote,
                   .prefix = s.prefix,
-                  .suffix = s.suffix},
+                  .suffix = s.suffix,
+                  .utf8 = utf8},
       .format = {.hang = s.hang,
                  .width = s.width,
                  .cap = s.cap,
@@ -54,7 +65,8 @@ Pipeline make_pipeline(const Settings& s) {
                  .just = s.just,
                  .last = s.last,
                  .Report = s.Report,
-                 .touch = *s.touch},  // settled by start-up
+                 .touch = *s.touch,  // settled by start-up
+                 .utf8 = utf8},
   };
 }
 
@@ -69,9 +81,15 @@ void copy_protected_line(int c, InStream& in, OutStream& out) {
 }
 
 // A bodiless line is written as it stands without its trailing spaces, or
-// drawn out to the width with its repeated byte between prefix and suffix.
-bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Settings& s,
+// drawn out to the width with its repeated character between prefix and
+// suffix. In the UTF-8 mode the room is counted in columns, and a
+// character two columns wide is drawn as often as it fits; when a suffix
+// follows, a space makes up an odd column so that the suffix keeps its
+// place. E.g. "＝" (2 columns) in 9 columns: 4 copies, then a space only
+// before a suffix.
+bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Pipeline& pipeline,
                          OutStream& out, ErrorMessage& message) {
+  const Settings& s = pipeline.settings;
   long length = line.length;
   // Two identical lines can measure a prefix that reaches into their
   // suffix; only the bytes after the prefix can be written as suffix.
@@ -83,14 +101,31 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Setti
     out.put('\n');
     return true;
   }
+  const char* suffix = line.text + length - suffix_len;
   long fill = s.width - info.prefix_len - suffix_len;
+  if (pipeline.utf8) {
+    fill = s.width -
+           static_cast<long>(measure_text(line.text, line.text + info.prefix_len).columns) -
+           static_cast<long>(measure_text(suffix, line.text + length).columns);
+  }
   if (fill < 0) {
     error_impossibility(message, 5);
     return false;
   }
   out.write(line.text, static_cast<std::size_t>(info.prefix_len));
-  out.fill(static_cast<char>(info.repeat_char), static_cast<std::size_t>(fill));
-  out.write(line.text + length - suffix_len, static_cast<std::size_t>(suffix_len));
+  CharStep repeated{1, 1};
+  if (pipeline.utf8 && info.repeat_char != ' ') {
+    repeated = char_step(line.text + info.prefix_len, line.text + length);
+  }
+  if (repeated.length == 1) {
+    out.fill(static_cast<char>(info.repeat_char), static_cast<std::size_t>(fill));
+  } else {
+    for (long k = fill / repeated.width; k > 0; --k) {
+      out.write(line.text + info.prefix_len, repeated.length);
+    }
+    if (suffix_len > 0) out.fill(' ', static_cast<std::size_t>(fill % repeated.width));
+  }
+  out.write(suffix, static_cast<std::size_t>(suffix_len));
   out.put('\n');
   return true;
 }
@@ -103,9 +138,9 @@ bool write_paragraph(const TextLine* first, const TextLine* end, const LineInfo&
                      ErrorMessage& message) {
   const ParagraphAffixes affixes = choose_affixes(first, end, info, pipeline.affixes);
   const long width = pipeline.format.width;
-  if (width <= affixes.prefix + affixes.suffix) {
-    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", width, affixes.prefix,
-              affixes.suffix);
+  if (width <= affixes.prefix_columns + affixes.suffix_columns) {
+    error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", width,
+              affixes.prefix_columns, affixes.suffix_columns);
     return false;
   }
   return format_paragraph(first, end, affixes, pipeline.format, words, out, message);
@@ -130,8 +165,7 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
     if (info.flags & LINE_BODILESS) {
       bool hidden = (info.flags & LINE_INVISIBLE) != 0;
       bool dropped = pipeline.settings.expel && (info.flags & LINE_SUPERFLUOUS) != 0;
-      if (!hidden && !dropped &&
-          !write_bodiless_line(*line, info, pipeline.settings, out, message)) {
+      if (!hidden && !dropped && !write_bodiless_line(*line, info, pipeline, out, message)) {
         return false;
       }
       ++line;
@@ -147,10 +181,29 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
   return true;
 }
 
+// Whether some line of the section holds a byte of 0x80 or above.
+bool beyond_ascii(const Section& section) {
+  for (const TextLine& line : section.lines) {
+    if (!is_ascii(line.text, line.text + line.length)) return true;
+  }
+  return false;
+}
+
+// Whether the line that begins with the byte c, just read, is protected.
+bool protected_line(int c, InStream& in, const ReadOptions& read) {
+  const auto first = static_cast<unsigned char>(c);
+  if (!read.utf8 || first < 0x80) return read.protective_chars.contains(first);
+  in.unget();
+  const bool protective = starts_protected_line(in, read.protective_chars, true);
+  in.get();
+  return protective;
+}
+
 }  // namespace
 
 bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
-  const Pipeline pipeline = make_pipeline(s);
+  const Pipeline bytes = make_pipeline(s, false);
+  const Pipeline characters = make_pipeline(s, s.utf8);
   Workspace work;
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
@@ -167,8 +220,7 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
       owed = started;
       continue;
     }
-    if (c != kEndOfInput &&
-        pipeline.read.protective_chars.contains(static_cast<unsigned char>(c))) {
+    if (c != kEndOfInput && protected_line(c, in, characters.read)) {
       started = true;
       if (owed) {
         out.put('\n');
@@ -184,19 +236,22 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
     if (c == kEndOfInput) return true;
     in.unget();
     Section& section = work.section;
-    if (!read_section(in, pipeline.read, section, message)) return false;
+    if (!read_section(in, characters.read, section, message)) return false;
     if (section.lines.empty()) continue;
     started = true;
     if (owed) {
       out.put('\n');
       owed = false;
     }
-    split_paragraphs(section.lines.begin(), section.lines.end(), pipeline.split,
+    // Text without multi-byte characters is counted in bytes.
+    const Pipeline& stages = s.utf8 && beyond_ascii(section) ? characters : bytes;
+    split_paragraphs(section.lines.begin(), section.lines.end(), stages.split,
                      section.infos.begin());
     if (s.expel) {
-      find_superfluous_lines(section.lines.begin(), section.lines.end(), section.infos.begin());
+      find_superfluous_lines(section.lines.begin(), section.lines.end(), section.infos.begin(),
+                             stages.utf8);
     }
-    if (!write_section(section, pipeline, work.words, out, message)) return false;
+    if (!write_section(section, stages, work.words, out, message)) return false;
   }
 }
 

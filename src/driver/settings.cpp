@@ -28,6 +28,7 @@ constexpr SwitchOption kSwitchOptions[] = {
     {'E', &Settings::Err},   {'e', &Settings::expel}, {'f', &Settings::fit},
     {'g', &Settings::guess}, {'i', &Settings::invis}, {'j', &Settings::just},
     {'l', &Settings::last},  {'q', &Settings::quote}, {'R', &Settings::Report},
+    {'u', &Settings::utf8},
 };
 
 // Applies a letter and the number after it (-1 when absent); false for a

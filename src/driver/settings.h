@@ -31,7 +31,9 @@ struct Settings {
   bool last = false;
   bool quote = false;
   bool Report = false;
-  std::optional<bool> touch;  // not given: start-up derives it from fit and last
+  std::optional<bool> touch;
+  bool utf8 = false;  // read the text as UTF-8: count characters and display columns  // not given:
+                      // start-up derives it from fit and last
 };
 
 // Applies one option word; false after writing the message. A bad word

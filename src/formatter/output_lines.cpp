@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "formatter/line_breaking.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -11,6 +12,7 @@ namespace {
 // What every output line of one paragraph shares.
 struct Layout {
   const TextLine* lines;  // the input lines
+  bool utf8;              // affix lengths count characters
   long line_count;
   long hang;
   long prefix;
@@ -43,9 +45,23 @@ void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& 
     }
   }
   const TextLine& line = layout.lines[index];
-  const char* from = suffix_side ? line.text + line.length - length : line.text;
+  const char* line_end = line.text + line.length;
+  if (layout.utf8) {
+    // The same in characters.
+    const char* from =
+        suffix_side ? line_end - trailing_chars(line.text, line_end, length).bytes : line.text;
+    out.write(from, static_cast<std::size_t>(leading_chars(from, line_end, copied).bytes));
+    out.fill(' ', static_cast<std::size_t>(length - copied));
+    return;
+  }
+  const char* from = suffix_side ? line_end - length : line.text;
   out.write(from, static_cast<std::size_t>(copied));
   out.fill(' ', static_cast<std::size_t>(length - copied));
+}
+
+// The columns that a word takes beyond its length.
+long wider_by(const Word& word) {
+  return (word.flags & WORD_WIDER) != 0 ? 1 : 0;
 }
 
 // Writes the words [first, stop) with the gaps between them, the spare
@@ -61,27 +77,28 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
                  long spare, long gaps, bool justified, OutStream& out) {
   long accumulator = gaps / 2;
   const Word& head = words[first];
-  const char* run = texts.next(head);
-  const char* run_end = run + head.len;
-  long natural = head.len;
+  const char* run = texts.next(head, words.bytes(first));
+  const char* run_end = run + words.bytes(first);
+  long natural = head.len + wider_by(head);
   for (std::size_t k = first + 1; k < stop; ++k) {
     const Word& w = words[k];
     long spaces = gap_before(w);
-    natural += spaces + w.len;
+    natural += spaces + w.len + wider_by(w);
     if (justified) {
       accumulator += spare;
       spaces += accumulator / gaps;
       accumulator %= gaps;
     }
-    const char* text = texts.next(w);
+    const long bytes = words.bytes(k);
+    const char* text = texts.next(w, bytes);
     if (spaces == 1 && text == run_end + 1 && *run_end == ' ') {
-      run_end = text + w.len;
+      run_end = text + bytes;
       continue;
     }
     out.write(run, static_cast<std::size_t>(run_end - run));
     out.fill(' ', static_cast<std::size_t>(spaces));
     run = text;
-    run_end = text + w.len;
+    run_end = text + bytes;
   }
   out.write(run, static_cast<std::size_t>(run_end - run));
   return natural;
@@ -106,7 +123,10 @@ void write_line(const Layout& layout, long index, const WordList& words, std::si
   }
   // Lines without a suffix carry no trailing spaces unless justified.
   if (layout.suffix > 0 || justified) {
-    out.fill(' ', static_cast<std::size_t>(layout.fill_width - natural));
+    // A character wider than the body leaves no room to fill.
+    if (natural < layout.fill_width) {
+      out.fill(' ', static_cast<std::size_t>(layout.fill_width - natural));
+    }
     write_affix(layout, index, true, out);
   }
   out.put('\n');
@@ -117,6 +137,9 @@ long longest_line(const WordList& words) {
   long longest = 0;
   for (std::size_t w = 0; w < words.size(); w = words[w].break_at) {
     long n = natural_length(words, w, words[w].break_at);
+    if (words.has_bytes()) {
+      for (std::size_t k = w; k < words[w].break_at; ++k) n += wider_by(words[k]);
+    }
     if (n > longest) longest = n;
   }
   return longest;
@@ -134,8 +157,10 @@ bool format_paragraph(const TextLine* first, const TextLine* end, const Paragrap
   }
   const long prefix = affixes.prefix;
   const long suffix = affixes.suffix;
-  const long body_width = options.width - prefix - suffix;
-  const ParagraphText paragraph{first, end, {prefix, suffix}};
+  const long body_width = options.utf8
+                              ? options.width - affixes.prefix_columns - affixes.suffix_columns
+                              : options.width - prefix - suffix;
+  const ParagraphText paragraph{first, end, {prefix, suffix}, options.utf8};
 
   if (!build_word_list(paragraph, words, message)) return false;
   if (options.guess) mark_sentence_breaks(paragraph, words, options.cap);
@@ -148,6 +173,7 @@ bool format_paragraph(const TextLine* first, const TextLine* end, const Paragrap
   // Nothing below can fail.
   const Layout layout{
       .lines = first,
+      .utf8 = options.utf8,
       .line_count = line_count,
       .hang = options.hang,
       .prefix = prefix,

@@ -20,6 +20,7 @@ struct FormatOptions {
   bool last = false;    // treat the last line like the others
   bool Report = false;  // fail on a word longer than the body instead of cutting it
   bool touch = false;   // move the suffixes left to the longest line
+  bool utf8 = false;    // affixes in characters, lengths in display columns
 };
 
 // Writes the output lines of the paragraph [first, end), each followed by

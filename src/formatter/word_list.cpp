@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "support/byte_class.h"
+#include "support/unicode_properties.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -162,7 +164,13 @@ bool WordList::resize(std::size_t count, ErrorMessage& message) {
     error_out_of_memory(message);
     return false;
   }
-  return words_.resize(count, message);
+  const std::size_t before = words_.size();
+  if (!words_.resize(count, message)) return false;
+  if (has_bytes_ && !bytes_.resize(count, message)) {
+    words_.truncate(before);
+    return false;
+  }
+  return true;
 }
 
 long natural_length(const WordList& words, std::size_t first, std::size_t stop) {
@@ -171,40 +179,119 @@ long natural_length(const WordList& words, std::size_t first, std::size_t stop) 
   return n;
 }
 
-WordTexts::WordTexts(const ParagraphText& paragraph)
-    : line_(paragraph.first),
-      prefix_(paragraph.affixes.prefix),
-      suffix_(paragraph.affixes.suffix) {}
+long body_start_utf8(const ParagraphText& paragraph, const TextLine& line) {
+  return leading_chars(line.text, line.text + line.length, paragraph.affixes.prefix).bytes;
+}
 
-const char* WordTexts::next_scanned(const Word& word) {
+long body_end_utf8(const ParagraphText& paragraph, const TextLine& line) {
+  return line.length -
+         trailing_chars(line.text, line.text + line.length, paragraph.affixes.suffix).bytes;
+}
+
+WordTexts::WordTexts(const ParagraphText& paragraph)
+    : paragraph_(paragraph), line_(paragraph.first) {}
+
+void WordTexts::enter_line() {
+  pos_ = body_start(paragraph_, *line_);
+  body_end_ = body_end(paragraph_, *line_);
+}
+
+const char* WordTexts::next_scanned(long bytes) {
   if (first_) {
     // The first line whose body holds a word; the word starts at the body
     // start.
     for (;; ++line_) {
-      body_end_ = line_->length - suffix_;
-      pos_ = prefix_;
+      enter_line();
+      const long start = pos_;
       while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
-      if (pos_ < body_end_) break;
+      if (pos_ < body_end_) {
+        pos_ = start;
+        break;
+      }
     }
-    pos_ = prefix_;
     first_ = false;
   } else {
     for (;;) {
       while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
       if (pos_ < body_end_) break;
       ++line_;
-      pos_ = prefix_;
-      body_end_ = line_->length - suffix_;
+      enter_line();
     }
   }
   const char* text = line_->text + pos_;
-  pos_ += word.len;
+  pos_ += bytes;
   return text;
 }
+
+namespace {
+
+// Whether `line` holds at least `count` characters (bytes in the byte
+// mode), so that its prefix and suffix do not overlap.
+bool holds(const TextLine& line, long count, bool utf8) {
+  if (line.length < count) return false;  // never more characters than bytes
+  if (!utf8 || count == 0) return true;
+  return leading_chars(line.text, line.text + line.length, count).characters == count;
+}
+
+// Cuts the bodies of the lines [first, stop) into words at `out`, which
+// has room for them; returns the end of the words made. In the UTF-8
+// mode a word's length is its columns and its bytes go to `bytes` (when
+// not null; else the paragraph is ASCII text). The paragraph's first word
+// takes its line's indentation along: it starts at its line's body start.
+template <bool kColumns>
+Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
+                  long* const bytes, long& longest) {
+  Word* out = words;
+  auto length_of = [](const char* start, const char* end) {
+    if constexpr (kColumns) {
+      return static_cast<long>(measure_text(start, end).columns);
+    } else {
+      return static_cast<long>(end - start);
+    }
+  };
+  auto keep_bytes = [&](const char* start, const char* end) {
+    if constexpr (kColumns) {
+      if (bytes != nullptr) bytes[out - words - 1] = end - start;
+    }
+  };
+  const TextLine* line = paragraph.first;
+  for (; line != stop && out == words; ++line) {
+    const char* body = line->text + body_start(paragraph, *line);
+    const char* before = nullptr;  // end of the word before, in this line
+    split_words(body, line->text + body_end(paragraph, *line),
+                [&](const char* start, const char* end) {
+                  if (out == words) {
+                    *out++ = new_word(length_of(body, end), 0, kSkipUnknown);
+                    keep_bytes(body, end);
+                  } else {
+                    *out++ = new_word(length_of(start, end), 0, skip_between(before, start));
+                    keep_bytes(start, end);
+                  }
+                  longest = std::max(longest, out[-1].len);
+                  before = end;
+                });
+  }
+  for (; line != stop; ++line) {
+    const char* before = nullptr;
+    split_words(line->text + body_start(paragraph, *line), line->text + body_end(paragraph, *line),
+                [&](const char* start, const char* end) {
+                  const unsigned char skip =
+                      before == nullptr ? kSkipUnknown : skip_between(before, start);
+                  *out++ = new_word(length_of(start, end), 0, skip);
+                  keep_bytes(start, end);
+                  longest = std::max(longest, out[-1].len);
+                  before = end;
+                });
+  }
+  return out;
+}
+
+}  // namespace
 
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
   const long prefix = paragraph.affixes.prefix;
   const long suffix = paragraph.affixes.suffix;
+  const bool utf8 = paragraph.utf8;
   words.clear();
   // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
   // words. Where that bound is small it is reserved as it is; otherwise
@@ -212,46 +299,31 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // allocated once, at their exact number.
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
-  for (; stop != paragraph.end && stop->length >= prefix + suffix; ++stop) {
-    most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
+  bool multi_byte = false;
+  for (; stop != paragraph.end && holds(*stop, prefix + suffix, utf8); ++stop) {
+    if (!utf8) {
+      most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
+      continue;
+    }
+    const long start = body_start(paragraph, *stop);
+    const long end = body_end(paragraph, *stop);
+    most += static_cast<std::size_t>(end - start + 1) / 2;
+    multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
   }
   if (most > kCountAbove) {
     most = 0;
     for (const TextLine* line = paragraph.first; line != stop; ++line) {
-      most += count_words(line->text + prefix, line->text + line->length - suffix);
+      most += count_words(line->text + body_start(paragraph, *line),
+                          line->text + body_end(paragraph, *line));
     }
   }
+  words.keep_bytes(multi_byte);
   if (!words.resize(most, message)) return false;
-  Word* out = words.begin();
-  const TextLine* line = paragraph.first;
-  // The paragraph's first word takes its line's indentation along: it
-  // starts at its line's body start.
   long longest = 0;
-  for (; line != stop && out == words.begin(); ++line) {
-    const char* body = line->text + prefix;
-    const char* before = nullptr;  // end of the word before, in this line
-    split_words(body, line->text + line->length - suffix, [&](const char* start, const char* end) {
-      if (out == words.begin()) {
-        *out++ = new_word(end - body, 0, kSkipUnknown);
-      } else {
-        *out++ = new_word(end - start, 0, skip_between(before, start));
-      }
-      longest = std::max(longest, out[-1].len);
-      before = end;
-    });
-  }
-  for (; line != stop; ++line) {
-    const char* before = nullptr;
-    split_words(line->text + prefix, line->text + line->length - suffix,
-                [&out, &before, &longest](const char* start, const char* end) {
-                  const unsigned char skip =
-                      before == nullptr ? kSkipUnknown : skip_between(before, start);
-                  *out++ = new_word(end - start, 0, skip);
-                  longest = std::max(longest, end - start);
-                  before = end;
-                });
-  }
-  words.truncate(static_cast<std::size_t>(out - words.begin()));
+  const Word* made = utf8 ? split_lines<true>(paragraph, stop, words.begin(),
+                                              multi_byte ? words.byte_lengths() : nullptr, longest)
+                          : split_lines<false>(paragraph, stop, words.begin(), nullptr, longest);
+  words.truncate(static_cast<std::size_t>(made - words.begin()));
   words.set_longest(longest);
   if (stop != paragraph.end) {
     error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",
@@ -313,29 +385,90 @@ bool word_ends_sentence(const char* text, long len) {
   return false;
 }
 
+namespace {
+
+// The sentence class of the character at `pos`, by its base: an ASCII
+// byte as in the byte mode; a multi-byte letter or digit by its Unicode
+// class; an invalid byte, or anything else, is neither.
+unsigned char char_sentence_class(const char* pos, const char* end) {
+  const auto c = static_cast<unsigned char>(*pos);
+  if (c < 0x80) return kSentenceClasses[c];
+  switch (char_class(utf8_decode(pos, end).code_point)) {
+    case CharClass::lower:
+      return kLower;
+    case CharClass::upper:
+    case CharClass::digit:
+      return kLetterOrDigit;
+    case CharClass::none:
+      break;
+  }
+  return kOther;
+}
+
+}  // namespace
+
+// E.g. "“Ölmann" is capitalized: "“" is neither letter nor digit, "Ö" is
+// an upper-case letter; "東京" is not, 東 being a letter without case.
+bool word_is_capitalized_utf8(const char* text, long bytes) {
+  const char* end = text + bytes;
+  for (const char* p = text; p < end; p += char_step(p, end).length) {
+    const unsigned char c = char_sentence_class(p, end);
+    if (is_letter_or_digit(c)) return c != kLower;
+  }
+  return false;
+}
+
+// Forward, keeping the last character that is a letter, digit or
+// terminator and whether a letter or digit came before it. E.g. "東." ends
+// a sentence (東 is a letter); "." U+0301 counts as "."; "。" is no
+// terminator.
+bool word_ends_sentence_utf8(const char* text, long bytes) {
+  const char* end = text + bytes;
+  unsigned char last = kOther;
+  bool letter_before_last = false;
+  bool letter_seen = false;
+  for (const char* p = text; p < end; p += char_step(p, end).length) {
+    const unsigned char c = char_sentence_class(p, end);
+    if (c == kOther) continue;
+    last = c;
+    letter_before_last = letter_seen;
+    letter_seen = letter_seen || is_letter_or_digit(c);
+  }
+  return last == kTerminator && letter_before_last;
+}
+
 // The words are compacted in place as joins remove some: `kept` words are
 // final, the last of them being p, the word visited before.
 void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool cap) {
   WordTexts texts(paragraph);
+  const bool has_bytes = words.has_bytes();
+  long* const byte_lengths = has_bytes ? words.byte_lengths() : nullptr;
   std::size_t kept = 0;
   const char* p_text = nullptr;
   const TextLine* p_line = nullptr;
   for (std::size_t k = 0; k < words.size(); ++k) {
     const Word& w = words[k];
-    const char* text = texts.next(w);
+    const long bytes = has_bytes ? byte_lengths[k] : w.len;
+    const char* text = texts.next(w, bytes);
     const TextLine* line = texts.line();
+    // Only text with multi-byte characters has more bytes than columns.
+    const bool characters = bytes != w.len;
     unsigned flags = w.flags;
     // Most words end in a letter or digit, and so end no sentence.
-    if (!is_letter_or_digit(sentence_class(text[w.len - 1])) && word_ends_sentence(text, w.len)) {
+    if (!is_letter_or_digit(sentence_class(text[bytes - 1])) &&
+        (characters ? word_ends_sentence_utf8(text, bytes) : word_ends_sentence(text, bytes))) {
       flags |= WORD_ENDS_SENTENCE;
     }
     if (kept > 0 && (words[kept - 1].flags & WORD_ENDS_SENTENCE) != 0 &&
-        (cap || word_is_capitalized(text, w.len))) {
+        (cap ||
+         (characters ? word_is_capitalized_utf8(text, bytes) : word_is_capitalized(text, bytes)))) {
       Word& p = words[kept - 1];
+      const long p_bytes = has_bytes ? byte_lengths[kept - 1] : p.len;
       // One space between them on the same line: the joined word takes
       // p's text and extra space, and w's sentence end.
-      if (line == p_line && text == p_text + p.len + 1) {
+      if (line == p_line && text == p_text + p_bytes + 1) {
         p.len += 1 + w.len;
+        if (has_bytes) byte_lengths[kept - 1] += 1 + bytes;
         words.note_length(p.len);
         p.flags =
             static_cast<unsigned char>((flags & ~WORD_EXTRA_SPACE) | (p.flags & WORD_EXTRA_SPACE));
@@ -344,7 +477,10 @@ void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool 
       flags |= WORD_EXTRA_SPACE;
     }
     // Until a join, the words stay where they are.
-    if (kept != k) words[kept] = w;
+    if (kept != k) {
+      words[kept] = w;
+      if (has_bytes) byte_lengths[kept] = bytes;
+    }
     words[kept++].flags = static_cast<unsigned char>(flags);
     p_text = text;
     p_line = line;
@@ -352,22 +488,137 @@ void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool 
   words.truncate(kept);
 }
 
+namespace {
+
+// Of a word's text [p, end), `columns` wide, the next piece for a body
+// `body_width` wide: all of it when it fits, else as many whole characters
+// as fit, or the first character alone when that is wider. E.g. at width
+// 3, [ab漢c] (5 columns) gives [ab] (漢 would make 4), then [漢c] fits.
+struct Piece {
+  long bytes;
+  long columns;
+};
+
+Piece next_piece(const char* p, const char* end, long columns, long body_width) {
+  if (columns <= body_width) return {end - p, columns};
+  const CharStep first = char_step(p, end);
+  Piece piece{static_cast<long>(first.length), first.width};
+  if (first.width > body_width) return piece;
+  while (p + piece.bytes < end) {
+    const CharStep step = char_step(p + piece.bytes, end);
+    if (piece.columns + step.width > body_width) break;
+    piece.bytes += static_cast<long>(step.length);
+    piece.columns += step.width;
+  }
+  return piece;
+}
+
+long count_pieces(const char* text, long bytes, long columns, long body_width) {
+  long count = 0;
+  for (const char* p = text; p < text + bytes; ++count) {
+    const Piece piece = next_piece(p, text + bytes, columns, body_width);
+    p += piece.bytes;
+    columns -= piece.columns;
+  }
+  return count;
+}
+
+// handle_long_words() for words whose bytes are kept apart: the pieces
+// are found on the text, so the words are moved to the back of the grown
+// list first and cut from the front, reading each word before its place
+// is taken (the pieces before a word never reach its new place).
+bool cut_long_words_by_characters(const ParagraphText& paragraph, WordList& words, long body_width,
+                                  ErrorMessage& message) {
+  const std::size_t count = words.size();
+  std::size_t pieces = 0;
+  {
+    WordTexts texts(paragraph);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Word& w = words[k];
+      const long bytes = words.bytes(k);
+      const char* text = texts.next(w, bytes);
+      pieces += w.len <= body_width
+                    ? 1
+                    : static_cast<std::size_t>(count_pieces(text, bytes, w.len, body_width));
+    }
+  }
+  if (!words.resize(pieces, message)) return false;
+  Word* const all = words.begin();
+  long* const byte_lengths = words.byte_lengths();
+  const std::size_t shift = pieces - count;
+  std::memmove(all + shift, all, count * sizeof(Word));
+  std::memmove(byte_lengths + shift, byte_lengths, count * sizeof(long));
+  WordTexts texts(paragraph);
+  std::size_t to = 0;
+  for (std::size_t from = shift; from < pieces; ++from) {
+    const Word w = all[from];
+    const long bytes = byte_lengths[from];
+    const char* text = texts.next(w, bytes);
+    if (w.len <= body_width) {
+      all[to] = w;
+      byte_lengths[to++] = bytes;
+      continue;
+    }
+    // The first piece takes the word's extra space, the last its sentence
+    // end, and all but the first continue the text before them.
+    const char* end = text + bytes;
+    long columns = w.len;
+    for (const char* p = text; p < end;) {
+      const Piece piece = next_piece(p, end, columns, body_width);
+      const bool first = p == text;
+      const bool last = p + piece.bytes == end;
+      unsigned flags = first ? (w.flags & WORD_EXTRA_SPACE) : WORD_CONTINUES;
+      if (last) flags |= w.flags & ~WORD_EXTRA_SPACE;
+      long len = piece.columns;
+      if (len > body_width) {
+        len = body_width;
+        flags |= WORD_WIDER;
+      }
+      all[to] = new_word(len, flags, first ? w.skip : 0);
+      byte_lengths[to++] = piece.bytes;
+      p += piece.bytes;
+      columns -= piece.columns;
+    }
+  }
+  words.set_longest(body_width);
+  return true;
+}
+
+// The most of a word's `bytes` at `text`, up to `limit`, that ends with a
+// whole character.
+long whole_characters_within(const char* text, long bytes, long limit) {
+  const char* end = text + bytes;
+  long shown = 0;
+  while (shown < bytes) {
+    const auto step = static_cast<long>(char_step(text + shown, end).length);
+    if (shown + step > limit) break;
+    shown += step;
+  }
+  return shown;
+}
+
+}  // namespace
+
 bool handle_long_words(const ParagraphText& paragraph, WordList& words, long body_width,
                        bool Report, ErrorMessage& message) {
   const std::size_t count = words.size();
   if (words.longest() <= body_width) return true;
   if (Report) {
     WordTexts texts(paragraph);
-    for (const Word& w : words) {
-      const char* text = texts.next(w);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Word& w = words[k];
+      const long bytes = words.bytes(k);
+      const char* text = texts.next(w, bytes);
       if (w.len > body_width) {
-        long shown = w.len < kReportedWordMax ? w.len : kReportedWordMax;
+        long shown = bytes < kReportedWordMax ? bytes : kReportedWordMax;
+        if (bytes != w.len) shown = whole_characters_within(text, bytes, kReportedWordMax);
         error_set(message, "Word too long: %.*s\n", static_cast<int>(shown), text);
         return false;
       }
     }
     return true;
   }
+  if (words.has_bytes()) return cut_long_words_by_characters(paragraph, words, body_width, message);
   std::size_t pieces = count;
   for (const Word& w : words) {
     if (w.len > body_width) pieces += static_cast<std::size_t>((w.len - 1) / body_width);

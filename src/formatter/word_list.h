@@ -2,7 +2,9 @@
 // the passes that prepare it for line breaking (sentence marks, cutting
 // words that are too long). A record holds no pointer to its text: the
 // texts are found again, in order, by walking the paragraph's lines
-// (WordTexts), which keeps a record at 24 bytes.
+// (WordTexts), which keeps a record at 24 bytes. In the UTF-8 mode a
+// paragraph with multi-byte text keeps each word's byte length beside the
+// records, since its length in columns is another number.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,10 @@ inline constexpr unsigned char WORD_ENDS_SENTENCE = 2;
 // The word is a piece cut from a long word, after its first piece: its
 // text follows the piece before it directly.
 inline constexpr unsigned char WORD_CONTINUES = 4;
+// The word is one character wider than its length: a character two
+// columns wide, cut off as a piece by itself where the body is one column
+// wide. Line breaking counts it as a full line.
+inline constexpr unsigned char WORD_WIDER = 8;
 
 // Words are numbered from 0 in text order; the number of words stands for
 // "none" (after the last word).
@@ -29,10 +35,11 @@ using WordIndex = std::uint32_t;
 
 struct Word {
   std::int64_t rating;  // line breaking's working value for this word to the end
-  // The length that line breaking counts, at least 1. Counting bytes, it
-  // is also the number of bytes the word takes in its line, which the
-  // output copies; a mode counting display columns would keep the two
-  // apart.
+  // The length that line breaking counts. Counting bytes, it is also the
+  // number of bytes the word takes in its line, which the output copies;
+  // in the UTF-8 mode it counts display columns, and WordList::bytes()
+  // gives the bytes. It is at least 1, save for a word of zero-width
+  // characters alone in the UTF-8 mode.
   long len;
   WordIndex break_at;  // first word of the following output line, set by line breaking
   unsigned char flags;
@@ -67,13 +74,26 @@ class WordList {
 
   void clear() {
     words_.clear();
+    bytes_.clear();
     longest_ = 0;
+    has_bytes_ = false;
   }
   // Makes the list `count` words long, the new ones unset; false (message
   // written, the words unchanged) when they cannot be held.
   bool resize(std::size_t count, ErrorMessage& message);
   // Drops the words from `count` on.
-  void truncate(std::size_t count) { words_.truncate(count); }
+  void truncate(std::size_t count) {
+    words_.truncate(count);
+    bytes_.truncate(count);
+  }
+
+  // Whether the byte lengths are kept apart from the lengths (set on an
+  // empty list); when not, each word's bytes are its length.
+  void keep_bytes(bool keep) { has_bytes_ = keep; }
+  bool has_bytes() const { return has_bytes_; }
+  long bytes(std::size_t i) const { return has_bytes_ ? bytes_[i] : words_[i].len; }
+  // The byte lengths, only while has_bytes().
+  long* byte_lengths() { return bytes_.begin(); }
 
   // No word is longer: the passes that make words or make them longer
   // keep it, so that a paragraph without long words is not looked
@@ -84,19 +104,34 @@ class WordList {
 
  private:
   ItemArray<Word> words_;
+  ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
   long longest_ = 0;
+  bool has_bytes_ = false;
 };
 
 // The natural length of the line made of the words [first, stop): the
 // first word's length, then the gap and the length of each word after it.
 long natural_length(const WordList& words, std::size_t first, std::size_t stop);
 
-// The lines of a paragraph and the affix lengths its words were cut with.
+// The lines of a paragraph and the affix lengths its words were cut with:
+// bytes, or under `utf8` characters, which are other bytes on each line.
 struct ParagraphText {
   const TextLine* first;
   const TextLine* end;
   AffixLengths affixes;
+  bool utf8 = false;
 };
+
+long body_start_utf8(const ParagraphText& paragraph, const TextLine& line);
+long body_end_utf8(const ParagraphText& paragraph, const TextLine& line);
+
+// Where the body of `line` begins and ends, in bytes from its start.
+inline long body_start(const ParagraphText& paragraph, const TextLine& line) {
+  return paragraph.utf8 ? body_start_utf8(paragraph, line) : paragraph.affixes.prefix;
+}
+inline long body_end(const ParagraphText& paragraph, const TextLine& line) {
+  return paragraph.utf8 ? body_end_utf8(paragraph, line) : line.length - paragraph.affixes.suffix;
+}
 
 // Finds the texts of a paragraph's words, one after the other in text
 // order: a word that does not continue a cut word starts at the next byte
@@ -109,26 +144,28 @@ class WordTexts {
   explicit WordTexts(const ParagraphText& paragraph);
   // The text of `word`, which must be the word after the one asked for
   // before (or the first word).
-  const char* next(const Word& word) {
+  // `bytes` is the word's length in bytes.
+  const char* next(const Word& word, long bytes) {
     long pos = pos_;
     if ((word.flags & WORD_CONTINUES) == 0) {
-      if (word.skip == kSkipUnknown) return next_scanned(word);
+      if (word.skip == kSkipUnknown) return next_scanned(bytes);
       pos += word.skip;
     }
-    pos_ = pos + word.len;
+    pos_ = pos + bytes;
     return line_->text + pos;
   }
+  const char* next(const Word& word) { return next(word, word.len); }
   // The line that the text last handed out lies in.
   const TextLine* line() const { return line_; }
 
  private:
   // next() for a word whose place must be found by looking at the bytes:
   // the first word, and words that begin an input line.
-  const char* next_scanned(const Word& word);
+  const char* next_scanned(long bytes);
+  void enter_line();  // sets pos_ and body_end_ for *line_
 
+  const ParagraphText paragraph_;
   const TextLine* line_;
-  long prefix_;
-  long suffix_;
   long pos_ = 0;       // in *line_: just after the last word handed out
   long body_end_ = 0;  // of *line_
   bool first_ = true;  // no word handed out yet
@@ -142,6 +179,11 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
 
 bool word_is_capitalized(const char* text, long len);
 bool word_ends_sentence(const char* text, long len);
+// The same tests on the characters of UTF-8 text, by the class of each
+// character's base: letters and digits by their Unicode class (a letter
+// without case counts as lower case), the terminators the ASCII ones.
+bool word_is_capitalized_utf8(const char* text, long bytes);
+bool word_ends_sentence_utf8(const char* text, long bytes);
 
 // Marks sentence ends; joins a sentence end to the following (capitalized,
 // or any under `cap`) word when one space separates them on the same line,
@@ -149,7 +191,9 @@ bool word_ends_sentence(const char* text, long len);
 void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool cap);
 
 // Cuts every word longer than `body_width` into pieces of that length, or
-// under `Report` fails naming the first such word.
+// under `Report` fails naming the first such word. With byte lengths kept,
+// pieces are cut between characters: each holds as many as fit, or one
+// character wider than the body by itself.
 bool handle_long_words(const ParagraphText& paragraph, WordList& words, long body_width,
                        bool Report, ErrorMessage& message);
 

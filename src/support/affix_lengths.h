@@ -10,12 +10,17 @@ struct AffixLengths {
 };
 
 // The four lengths a paragraph is reformatted with: those of its first
-// line, and those chosen for the paragraph as a whole.
+// line, and those chosen for the paragraph as a whole. They count bytes,
+// or characters in the UTF-8 mode, where the columns that the chosen
+// prefix and suffix take on the screen are kept too (in the byte mode
+// they are the lengths).
 struct ParagraphAffixes {
   long first_prefix_len = 0;
   long first_suffix_len = 0;
   long prefix = 0;
   long suffix = 0;
+  long prefix_columns = 0;
+  long suffix_columns = 0;
 };
 
 }  // namespace kox

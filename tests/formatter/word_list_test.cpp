@@ -289,5 +289,153 @@ TEST(WordListLongWords, OutOfMemoryLeavesTheWordsAsTheyWere) {
             words_at_failure.end());
 }
 
+// ---- the UTF-8 mode: affixes in characters, lengths in columns ----
+
+struct Utf8Word {
+  std::string text;
+  long len;
+  unsigned flags;
+  bool operator==(const Utf8Word&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Utf8Word& w) {
+  return out << "[" << w.text << "]/" << w.len << "/" << w.flags;
+}
+
+// The words of a UTF-8 paragraph with their texts (by their byte lengths),
+// columns and flags.
+std::vector<Utf8Word> utf8_words(const ParagraphText& paragraph, const WordList& words) {
+  std::vector<Utf8Word> out;
+  WordTexts walk(paragraph);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const long bytes = words.bytes(k);
+    out.push_back({std::string(walk.next(words[k], bytes), static_cast<std::size_t>(bytes)),
+                   words[k].len, words[k].flags});
+  }
+  return out;
+}
+
+TEST(WordListUtf8, AffixesInCharactersAndLengthsInColumns) {
+  // Prefix 2 characters: "│ " (4 bytes) and "# " (2 bytes); suffix 1.
+  const testing::TextLines lines(
+      {"\xE2\x94\x82 Gr\xC3\xB6\xC3\x9F"
+       "e \xE6\xBC\xA2\xE5\xAD\x97|",
+       "#  e\xCC\x81t\xC3\xA9 x\xE2\x94\x82"});
+  const ParagraphText paragraph{lines.begin(), lines.end(), {2, 1}, true};
+  WordList words;
+  ErrorMessage message;
+  ASSERT_TRUE(build_word_list(paragraph, words, message));
+  ASSERT_TRUE(words.has_bytes());
+  EXPECT_EQ(utf8_words(paragraph, words), (std::vector<Utf8Word>{{"Gr\xC3\xB6\xC3\x9F"
+                                                                  "e",
+                                                                  5, 0},
+                                                                 {"\xE6\xBC\xA2\xE5\xAD\x97", 4, 0},
+                                                                 {"e\xCC\x81t\xC3\xA9", 3, 0},
+                                                                 {"x", 1, 0}}));
+  EXPECT_EQ(words.longest(), 5);
+
+  // [Maß] is 3 characters (4 bytes): shorter than 2 + 2.
+  const testing::TextLines short_lines({"ab cd", "Ma\xC3\x9F"});
+  ASSERT_FALSE(
+      build_word_list({short_lines.begin(), short_lines.end(), {2, 2}, true}, words, message));
+  EXPECT_STREQ(message.text, "Line 2 shorter than <prefix> + <suffix> = 2 + 2 = 4\n");
+}
+
+TEST(WordListUtf8, AsciiParagraphKeepsNoByteLengths) {
+  const testing::TextLines lines({"> plain words", "> only"});
+  WordList words;
+  ErrorMessage message;
+  ASSERT_TRUE(build_word_list({lines.begin(), lines.end(), {2, 0}, true}, words, message));
+  EXPECT_FALSE(words.has_bytes());
+  EXPECT_EQ(words.size(), 3u);
+}
+
+TEST(WordListUtf8, LongWordsAreCutBetweenCharacters) {
+  struct Case {
+    const char* name;
+    std::string line;
+    long width;
+    std::vector<Utf8Word> pieces;
+  };
+  const std::string kan = "\xE6\xBC\xA2";   // 漢, 2 columns
+  const std::string ji = "\xE5\xAD\x97";    // 字
+  const std::string e_acute = "e\xCC\x81";  // 1 column, 3 bytes
+  const Case cases[] = {
+      {"a wide character that would cross the width starts the next piece",
+       "ab" + kan + "c",
+       3,
+       {{"ab", 2, 0}, {kan + "c", 3, WORD_CONTINUES}}},
+      {"as many whole characters as fit",
+       "abc" + kan + ji,
+       6,
+       {{"abc" + kan, 5, 0}, {ji, 2, WORD_CONTINUES}}},
+      {"a mark stays with its base",
+       "r" + e_acute + e_acute + "lection",
+       8,
+       {{"r" + e_acute + e_acute + "lecti", 8, 0}, {"on", 2, WORD_CONTINUES}}},
+      {"a character wider than the body is a piece by itself, counted as the body width",
+       kan + "a",
+       1,
+       {{kan, 1, WORD_WIDER}, {"a", 1, WORD_CONTINUES}}},
+      {"and stays whole when it is the last",
+       "a" + kan,
+       1,
+       {{"a", 1, 0}, {kan, 1, WORD_CONTINUES | WORD_WIDER}}},
+      {"a lone wide character is not cut at all", kan, 1, {{kan, 1, WORD_WIDER}}},
+      {"words that fit are left alone, ASCII ones cut by bytes",
+       "x" + kan + " abcdefg",
+       3,
+       {{"x" + kan, 3, 0}, {"abc", 3, 0}, {"def", 3, WORD_CONTINUES}, {"g", 1, WORD_CONTINUES}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TextLines lines({c.line});
+    const ParagraphText paragraph{lines.begin(), lines.end(), {}, true};
+    WordList words;
+    ErrorMessage message;
+    ASSERT_TRUE(build_word_list(paragraph, words, message));
+    ASSERT_TRUE(handle_long_words(paragraph, words, c.width, false, message));
+    EXPECT_EQ(utf8_words(paragraph, words), c.pieces);
+  }
+}
+
+TEST(WordListUtf8, TooLongReportQuotesWholeCharacters) {
+  std::string line = "ok ";
+  for (int k = 0; k < 50; ++k) line += "\xE6\xBC\xA2";
+  const testing::TextLines lines({line});
+  const ParagraphText paragraph{lines.begin(), lines.end(), {}, true};
+  WordList words;
+  ErrorMessage message;
+  ASSERT_TRUE(build_word_list(paragraph, words, message));
+  ASSERT_FALSE(handle_long_words(paragraph, words, 72, true, message));
+  // 146 bytes would end inside the 49th character: 48 are shown.
+  EXPECT_EQ(std::string(message.text), "Word too long: " + line.substr(3, 144) + "\n");
+}
+
+TEST(WordListUtf8, SentenceTestsByCharacterClass) {
+  struct Case {
+    const char* word;
+    bool capitalized;
+    bool ends_sentence;
+  };
+  const Case cases[] = {
+      {"\xC3\x96lmann.", true, true},         // Ölmann.
+      {"\xE2\x80\x9C\xC3\x9C", true, false},  // “Ü
+      {"\xE6\x9D\xB1.", false, true},         // 東. (a letter without case)
+      {"\xEF\xBC\x93", true, false},          // ３ counts like a digit
+      {"\xCA\xB0"
+       "a",
+       false, false},                              // ʰa (Lm)
+      {"a.\xCC\x81", false, true},                 // "." with a mark is still "."
+      {"\xE6\x9D\xB1\xE3\x80\x82", false, false},  // 東。 fullwidth stop is no terminator
+      {"\xE2\x80\x94.", false, false},             // —. no letter before the stop
+  };
+  for (const Case& c : cases) {
+    const long bytes = static_cast<long>(std::strlen(c.word));
+    EXPECT_EQ(word_is_capitalized_utf8(c.word, bytes), c.capitalized) << c.word;
+    EXPECT_EQ(word_ends_sentence_utf8(c.word, bytes), c.ends_sentence) << c.word;
+  }
+}
+
 }  // namespace
 }  // namespace kox
