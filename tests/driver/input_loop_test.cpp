@@ -137,5 +137,26 @@ TEST(InputLoopOutOfMemory, LaterParagraphsThatOutgrowTheStorage) {
   expect_every_failure_reported(argv, input, boundaries);
 }
 
+// The UTF-8 mode keeps the words' byte lengths apart and cuts long words
+// on characters: those allocations fail like the others.
+TEST(InputLoopOutOfMemory, Utf8LongWordsAndSentences) {
+  const char* argv[] = {"kox", "u", "w12", "g", "h1", nullptr};
+  expect_every_failure_reported(argv,
+                                "Gr\u00f6\u00dfe.  \u00dcber alles und Ma\u00df\n"
+                                "verh\u00e4ltnism\u00e4\u00dfigkeitsgrundsatz "
+                                "\u6f22\u5b57\u4eee\u540d\u4ea4\u3058\u308a\u6587\n",
+                                {0});
+}
+
+TEST(InputLoopOutOfMemory, Utf8BoxWithRuleAndQuotes) {
+  const char* argv[] = {"kox", "u", "w16", "r", "q", "e", nullptr};
+  // One section: everything it needs is allocated before it is written.
+  expect_every_failure_reported(argv,
+                                "\u2502 Ma\u00df und mehr \u2502\n"
+                                "\u2502\u2500\u2500\u2500\u2500\u2502\n"
+                                "\u2502 Zahl \u2502\n",
+                                {0});
+}
+
 }  // namespace
 }  // namespace kox::testing
