@@ -256,9 +256,7 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
 
 }  // namespace
 
-bool starts_protected_line(InStream& in, const CharTable& protective_chars, bool utf8) {
-  const Byte first = *in.pos;
-  if (!utf8 || first < 0x80) return protective_chars.contains(first);
+bool protected_beyond_ascii(InStream& in, const CharTable& protective_chars) {
   in.ensure(4);  // the longest well-formed sequence
   return protective_chars.contains_char(reinterpret_cast<const char*>(in.pos),
                                         reinterpret_cast<const char*>(in.end));

@@ -35,7 +35,12 @@ struct ReadOptions {
 // protected: its first character belongs to `protective_chars`. In the
 // UTF-8 mode the character may need a few bytes of look-ahead, which can
 // drop the bytes before in.pos from the buffer.
-bool starts_protected_line(InStream& in, const CharTable& protective_chars, bool utf8);
+bool protected_beyond_ascii(InStream& in, const CharTable& protective_chars);
+inline bool starts_protected_line(InStream& in, const CharTable& protective_chars, bool utf8) {
+  const unsigned char first = *in.pos;
+  if (!utf8 || first < 0x80) return protective_chars.contains(first);
+  return protected_beyond_ascii(in, protective_chars);
+}
 
 // Replaces the contents of `section` with the next section; false after
 // an error.
