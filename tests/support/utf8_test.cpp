@@ -394,10 +394,12 @@ TEST(CharSpanTest, SameCharacterMeansSameBytesAndSameExtent) {
   EXPECT_TRUE(same_char(text.data(), 3, text.data(), text.data() + text.size()));
   // "e" is not "e" U+0301, though its byte is their first.
   EXPECT_FALSE(same_char("e", 1, text.data(), text.data() + text.size()));
-  EXPECT_FALSE(same_char(text.data(), 3, "e", "e" + 1));
+  const std::string e = "e";
+  EXPECT_FALSE(same_char(text.data(), 3, e.data(), e.data() + 1));
   // A cut-short sequence is not the whole one.
   const std::string bar = "\xE2\x94\x82";
-  EXPECT_FALSE(same_char(bar.data(), 3, "\xE2\x94 ", "\xE2\x94 " + 3));
+  const std::string cut = "\xE2\x94 ";
+  EXPECT_FALSE(same_char(bar.data(), 3, cut.data(), cut.data() + 3));
 }
 
 }  // namespace
