@@ -31,9 +31,8 @@ struct Settings {
   bool last = false;
   bool quote = false;
   bool Report = false;
-  std::optional<bool> touch;
-  bool utf8 = false;  // read the text as UTF-8: count characters and display columns  // not given:
-                      // start-up derives it from fit and last
+  std::optional<bool> touch;  // not given: start-up derives it from fit and last
+  bool utf8 = false;          // read the text as UTF-8: characters and display columns
 };
 
 // Applies one option word; false after writing the message. A bad word
