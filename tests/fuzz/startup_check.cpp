@@ -19,7 +19,8 @@ struct Model {
   std::optional<Members> sets[3];  // body, protective, quote; absent when not built
   long hang = 0, prefix = -1, repeat = 0, suffix = -1, Tab = 1, width = 72;
   bool body = false, cap = false, div = false, Err = false, expel = false, fit = false,
-       guess = false, invis = false, just = false, last = false, quote = false, Report = false;
+       guess = false, invis = false, just = false, last = false, quote = false, Report = false,
+       utf8 = false;
   std::optional<bool> touch;
   std::string message;
   bool help = false;
@@ -122,6 +123,9 @@ bool apply_letter(char letter, long number, Model& m) {
     case 't':
       m.touch = on;
       return true;
+    case 'u':
+      m.utf8 = on;
+      return true;
     default:
       return false;
   }
@@ -218,12 +222,12 @@ std::string compare_settings(const StartupState& state, const ErrorMessage& mess
   for (int i = 0; i < 6; ++i) {
     if (numbers[i] != model_numbers[i]) return "number option " + std::string(1, "hprsTw"[i]);
   }
-  const bool switches[] = {s.body,  s.cap,   s.div,  s.Err,  s.expel, s.fit,
-                           s.guess, s.invis, s.just, s.last, s.quote, s.Report};
-  const bool model_switches[] = {m.body,  m.cap,   m.div,  m.Err,  m.expel, m.fit,
-                                 m.guess, m.invis, m.just, m.last, m.quote, m.Report};
-  for (int i = 0; i < 12; ++i) {
-    if (switches[i] != model_switches[i]) return "switch " + std::string(1, "bcdEefgijlqR"[i]);
+  const bool switches[] = {s.body,  s.cap,  s.div,  s.Err,   s.expel,  s.fit, s.guess,
+                           s.invis, s.just, s.last, s.quote, s.Report, s.utf8};
+  const bool model_switches[] = {m.body,  m.cap,  m.div,  m.Err,   m.expel,  m.fit, m.guess,
+                                 m.invis, m.just, m.last, m.quote, m.Report, m.utf8};
+  for (int i = 0; i < 13; ++i) {
+    if (switches[i] != model_switches[i]) return "switch " + std::string(1, "bcdEefgijlqRu"[i]);
   }
   if (s.touch != m.touch) return "touch";
   return "";
