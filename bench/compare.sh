@@ -17,7 +17,13 @@
 #
 # kox runs with KOXBODY=_a_A_0 (letters and digits are body characters, as
 # users of prose set them; the goals are stated for it) and with KOXINIT,
-# KOXPROTECT and KOXQUOTE unset. A run that stops early at an error (with no
+# KOXPROTECT and KOXQUOTE unset. On the UTF-8 corpus the bytes 128 to 255
+# are body characters as well, so that without u the bytes of letters in
+# other scripts are body characters, as the letters themselves are by class
+# under u, and the runs with and without u differ in u alone (without them,
+# lines in Cyrillic that share words give prefixes and suffixes too wide
+# for the width). Under u, listed bytes from 128 up count only for bytes
+# that are not part of a character, and the corpus has none. A run that stops early at an error (with no
 # body characters, words that the lines of a paragraph share can join its
 # prefix and leave no room within the width) would make its time
 # meaningless: every exit status is checked, and a run that ended in an
@@ -63,7 +69,7 @@ build=$(cd "$build" && pwd)
 kox=$build/kox
 
 corpora=$build/bench-corpora
-names=(prose mail para-4 para-16 para-32)
+names=(prose mail para-4 para-16 para-32 utf8)
 corpora_current() {
   local line
   [ -f "$corpora/MANIFEST" ] || return 1
@@ -102,6 +108,7 @@ add fit "kox f" prose "$kox" f
 add w200 "kox w200" prose "$kox" w200
 add w200j "kox w200 j" prose "$kox" w200 j
 add guess "kox g" prose "$kox" g
+add prose_u "kox u" prose "$kox" u
 add cat_mail cat mail cat
 add fmt_mail "fmt -w 72 -p '>'" mail fmt -w 72 -p '>'
 add quote "kox q" mail "$kox" q
@@ -110,6 +117,10 @@ add para4 kox para-4 "$kox"
 add para16 kox para-16 "$kox"
 add para32 kox para-32 "$kox"
 add w9999 "kox w9999" para-4 "$kox" w9999
+high_bytes=$(for ((b = 128; b < 256; b++)); do printf '_x%02X' "$b"; done)
+add cat_utf8 cat utf8 cat
+add utf8 kox utf8 env "KOXBODY=_a_A_0$high_bytes" "$kox"
+add utf8_u "kox u" utf8 env "KOXBODY=_a_A_0$high_bytes" "$kox" u
 
 # Runs command I once: appends "I seconds peak_kb status" to the results and
 # keeps the first error message of each command. The seconds come from the
@@ -224,13 +235,16 @@ ratio() {
 
 echo
 echo "cat, the floor of reading and writing: ${seconds[run[cat]]} s on prose.txt," \
-  "${seconds[run[cat_mail]]} s on mail.txt, ${seconds[run[cat_para32]]} s on para-32.txt"
+  "${seconds[run[cat_mail]]} s on mail.txt, ${seconds[run[cat_para32]]} s on para-32.txt," \
+  "${seconds[run[cat_utf8]]} s on utf8.txt"
 echo
 printf '%-50s %8s  %-15s %s\n' ratio measured goal verdict
 ratio_line "50 MB corpus: kox defaults / fmt -w 72" "$(ratio kox fmt)" 0.5 "" kox fmt
 ratio_line "50 MB corpus: kox f / kox defaults" "$(ratio fit kox)" 2 "" fit kox
 ratio_line "50 MB corpus: kox w200 j / kox w200" "$(ratio w200j w200)" 1.5 keep w200j w200
 ratio_line "50 MB corpus: kox g / kox defaults" "$(ratio guess kox)" 1.2 keep guess kox
+ratio_line "50 MB corpus: kox u / kox defaults" "$(ratio prose_u kox)" 1.2 "" prose_u kox
+ratio_line "UTF-8 corpus: kox u / kox" "$(ratio utf8_u utf8)" 2 "" utf8_u utf8
 ratio_line "20 MB mail: kox q / fmt -w 72 -p '>'" "$(ratio quote fmt_mail)" 0.5 "" quote fmt_mail
 ratio_line "one paragraph: 32 MB time / 4 MB time" "$(ratio para32 para4)" 8.8 linear para32 para4
 ratio_line "one 32 MB paragraph: peak memory / input size" \

@@ -7,6 +7,8 @@
 #   para-4.txt    one paragraph of ordinary prose words, no blank line: 4 MiB
 #   para-16.txt   the same, 16 MiB
 #   para-32.txt   the same, 32 MiB
+#   utf8.txt      16 MiB of UTF-8 prose in Latin with accents, Cyrillic,
+#                 Greek and CJK scripts
 #   MANIFEST      the generator's checksum, then size and checksum of each file
 #
 #   bench/make-corpus.sh OUT_DIR
@@ -23,11 +25,20 @@
 #     headers (libc6-dev, linux-libc-dev); the comment blocks and docstrings
 #     of the Python standard library (the newest libpython3.N-stdlib and
 #     -minimal).
+#   UTF-8 prose: the translated messages of coreutils, diffutils, findutils,
+#     grep, sed, tar, dpkg and bash (all essential packages) in German,
+#     French, Spanish, Polish, Czech, Turkish, Vietnamese, Russian,
+#     Ukrainian, Bulgarian, Greek, Japanese, Chinese (simplified and
+#     traditional) and Korean, read from their message catalogs by python3.
 #
-# One round of the corpus is all of that once: 7.6 MB on Debian 12, 38%
-# prose and 62% comment blocks (a third of those Python docstrings, which
-# are prose too); the 50 and 20 MiB corpora repeat rounds and end at the
-# first blank line after the size is reached.
+# One round of the corpus is the prose and comment blocks once: 7.6 MB on
+# Debian 12, 38% prose and 62% comment blocks (a third of those Python
+# docstrings, which are prose too); the 50 and 20 MiB corpora repeat rounds
+# and end at the first blank line after the size is reached. The UTF-8
+# corpus repeats a round of all the messages once, 5.5 MB on Debian 12; by
+# bytes, half of it is ASCII (the Latin languages' plain letters, and the
+# option names and format directives that all messages hold), 23% Cyrillic,
+# 19% CJK, 5% accented Latin letters and 2% Greek.
 set -euo pipefail
 export LC_ALL=C
 
@@ -39,7 +50,7 @@ die() {
 [ $# -eq 1 ] || die "usage: make-corpus.sh OUT_DIR"
 out=$1
 command -v dpkg-query >/dev/null || die "dpkg-query not found: the corpora are made from Debian's packages"
-for tool in awk zcat md5sum; do
+for tool in awk zcat md5sum python3; do
   command -v "$tool" >/dev/null || die "$tool not found"
 done
 
@@ -161,6 +172,101 @@ quote_as_mail() {
     }'
 }
 
+# The translations of the message catalogs given as arguments (paths of the
+# form .../locale/LANGUAGE/LC_MESSAGES/NAME.mo, LANGUAGE one of the first
+# argument's words), as paragraphs of prose: per language, the catalogs'
+# messages in order, each distinct message once and only those with at
+# least four letters, joined until a paragraph holds 300 characters, then
+# filled greedily into lines of at most 66 columns (a character of an East
+# Asian wide script counts 2, a combining mark 0; a longer word, as CJK
+# text without spaces makes, is cut between characters). The languages
+# take turns paragraph by paragraph, in the first argument's order, so
+# that any part of the corpus mixes the scripts. Text in another encoding
+# than UTF-8, as the catalog's header names it, is converted.
+message_paragraphs() {
+  python3 - "$@" <<'EOF'
+import codecs, re, struct, sys, unicodedata
+
+languages = sys.argv[1].split()
+space = re.compile('[ \t\n\r\f\v]+')
+
+def translations(path):
+    data = open(path, 'rb').read()
+    order = {0x950412DE: '<', 0xDE120495: '>'}.get(struct.unpack_from('<I', data)[0])
+    if order is None:
+        sys.exit('make-corpus: %s is not a message catalog' % path)
+    count, originals, translated = struct.unpack_from(order + '3I', data, 8)
+    pairs = []
+    for i in range(count):
+        length, offset = struct.unpack_from(order + '2I', data, originals + 8 * i)
+        original = data[offset:offset + length]
+        length, offset = struct.unpack_from(order + '2I', data, translated + 8 * i)
+        pairs.append((original, data[offset:offset + length]))
+    charset = 'utf-8'
+    for original, text in pairs:
+        found = re.search(rb'charset=([-\w]+)', text) if original == b'' else None
+        if found:
+            try:
+                charset = codecs.lookup(found.group(1).decode('ascii')).name
+            except LookupError:
+                pass
+    # Of plural forms, the first.
+    return [text.split(b'\0')[0].decode(charset, 'replace') for original, text in pairs if original and text]
+
+def columns(c):
+    if unicodedata.combining(c) or unicodedata.category(c) in ('Mn', 'Me', 'Cf'):
+        return 0
+    return 2 if unicodedata.east_asian_width(c) in ('W', 'F') else 1
+
+def fill(words, width=66):
+    lines, line, used = [], '', 0
+    for word in words:
+        pieces, piece, wide = [], '', 0
+        for c in word:
+            n = columns(c)
+            if wide + n > width and piece:
+                pieces.append((piece, wide))
+                piece, wide = '', 0
+            piece += c
+            wide += n
+        pieces.append((piece, wide))
+        for piece, wide in pieces:
+            if line and used + 1 + wide > width:
+                lines.append(line)
+                line, used = '', 0
+            line, used = (line + ' ' + piece, used + 1 + wide) if line else (piece, wide)
+    if line:
+        lines.append(line)
+    return '\n'.join(lines) + '\n'
+
+paragraphs = {language: [] for language in languages}
+seen = {language: set() for language in languages}
+words = {language: [] for language in languages}
+for path in sys.argv[2:]:
+    language = path.split('/')[-3]
+    for text in translations(path):
+        text = space.sub(' ', text).strip(' ')
+        if text in seen[language] or sum(c.isalpha() for c in text) < 4:
+            continue
+        if any(unicodedata.category(c) == 'Cc' for c in text):
+            continue
+        seen[language].add(text)
+        words[language] += text.split(' ')
+        if sum(len(w) + 1 for w in words[language]) >= 300:
+            paragraphs[language].append(fill(words[language]))
+            words[language] = []
+for language in languages:
+    if words[language]:
+        paragraphs[language].append(fill(words[language]))
+    if not paragraphs[language]:
+        sys.exit('make-corpus: no message in language %s' % language)
+out = []
+for i in range(max(len(p) for p in paragraphs.values())):
+    out += [p[i] for p in paragraphs.values() if i < len(p)]
+sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
+EOF
+}
+
 # Prints FILE again and again until LIMIT bytes are printed, then on to the
 # end of the paragraph (the next blank line, or the line itself when the
 # file has none).
@@ -200,6 +306,10 @@ copyrights=$(dpkg-query -W -f '${db:Status-Abbrev} ${Priority} ${Package}\n' |
     if [ -f "$f" ] && [ ! -L "$f" ]; then echo "$f"; fi
   done)
 [ -n "$copyrights" ] || die "no copyright file of a package of priority required, important or standard in /usr/share/doc"
+languages="de fr es pl cs tr vi ru uk bg el ja zh_CN zh_TW ko"
+catalogs=$(for p in coreutils diffutils findutils grep sed tar dpkg bash; do
+  package_files "$p" "^/usr/share/locale/(${languages// /|})/LC_MESSAGES/[^/]*\.mo\$" "translated messages"
+done | sort)
 
 printf '%s\n' "$licences" | distinct_files >"$work/licences.txt"
 printf '%s\n' "$headers" | c_comment_blocks >"$work/c.txt"
@@ -213,6 +323,8 @@ done
 cat "$work/licences.txt" "$work/c.txt" "$work/info.txt" "$work/python.txt" \
   "$work/copyright.txt" >"$work/round.txt"
 cat "$work/licences.txt" "$work/info.txt" "$work/copyright.txt" | prose_word_lines >"$work/words.txt"
+mapfile -t catalog_files <<<"$catalogs"
+message_paragraphs "$languages" "${catalog_files[@]}" >"$work/utf8-round.txt"
 
 mib=$((1024 * 1024))
 repeat_to "$work/round.txt" $((50 * mib)) >"$work/prose.txt"
@@ -221,12 +333,13 @@ repeat_to "$work/mail-round.txt" $((20 * mib)) >"$work/mail.txt"
 for n in 4 16 32; do
   repeat_to "$work/words.txt" $((n * mib)) >"$work/para-$n.txt"
 done
+repeat_to "$work/utf8-round.txt" $((16 * mib)) >"$work/utf8.txt"
 
 {
   echo "generator $(md5sum <"$0" | cut -c1-32)"
-  for f in prose mail para-4 para-16 para-32; do
+  for f in prose mail para-4 para-16 para-32 utf8; do
     echo "$f.txt $(wc -c <"$work/$f.txt") $(md5sum <"$work/$f.txt" | cut -c1-32)"
   done
 } >"$work/MANIFEST"
-for f in prose mail para-4 para-16 para-32; do mv "$work/$f.txt" "$out/$f.txt"; done
+for f in prose mail para-4 para-16 para-32 utf8; do mv "$work/$f.txt" "$out/$f.txt"; done
 mv "$work/MANIFEST" "$out/MANIFEST"
