@@ -23,12 +23,13 @@
 # under u, and the runs with and without u differ in u alone (without them,
 # lines in Cyrillic that share words give prefixes and suffixes too wide
 # for the width). Under u, listed bytes from 128 up count only for bytes
-# that are not part of a character, and the corpus has none. A run that stops early at an error (with no
-# body characters, words that the lines of a paragraph share can join its
-# prefix and leave no room within the width) would make its time
-# meaningless: every exit status is checked, and a run that ended in an
-# error is shown with its message, and so is every ratio that uses it. All
-# commands run with LC_ALL=C.
+# that are not part of a character, and the corpus has none.
+#
+# A run that stops early at an error (with no body characters, words that
+# the lines of a paragraph share can join its prefix and leave no room
+# within the width) would make its time meaningless: every exit status is
+# checked, and a run that ended in an error is shown with its message, and
+# so is every ratio that uses it. All commands run with LC_ALL=C.
 set -euo pipefail
 export LC_ALL=C
 
