@@ -19,7 +19,7 @@ TEST(ManPage, HasAnEntryForEveryOptionLetter) {
   std::string page = read_file(KOX_MAN_PAGE);
   ASSERT_FALSE(page.empty());
   // An entry is ".TP" then the letter in bold, alone or with its argument.
-  for (char letter : std::string("bcdEefgijlqRthprsTwBPQ")) {
+  for (char letter : std::string("bcdEefgijlqRtuhprsTwBPQ")) {
     bool found = false;
     for (const char* macro : {"\n.TP\n.B ", "\n.TP\n.BI "}) {
       for (std::size_t at = page.find(macro); at != std::string::npos && !found;
