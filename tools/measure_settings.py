@@ -17,7 +17,8 @@ compared with the input:
             or digit, such as [# ------] or [+----+]) of the input that no
             longer stand on a line of their own: they were run into the text
   wide      output lines wider than the width that neither hold a single
-            word nor came through unchanged from the input
+            word nor came through unchanged from the input (widths and word
+            lengths count display columns when the candidate holds u)
 
 A word is a run of bytes other than white space that holds a letter, a
 digit or a byte of 128 or more. Before a line is cut into words, its
@@ -41,8 +42,10 @@ KOXINIT. Without it, the built-in list below is measured.
 import argparse
 import difflib
 import os
+import re
 import subprocess
 import sys
+import unicodedata
 
 CANDIDATES = [
     "",
@@ -93,14 +96,32 @@ def depth(leader):
     return leader.count(b">")
 
 
-def words_of(text, width=None):
+def columns(text, utf8):
+    """Display columns of bytes after tab expansion: one a byte, or under
+    `u` those of the UTF-8 characters (0 for marks and format characters
+    but the soft hyphen, 2 for wide ones, 1 for others and stray bytes)."""
+    if not utf8:
+        return len(text.expandtabs(8))
+    count = 0
+    for c in text.decode("utf-8", "surrogateescape").expandtabs(8):
+        if "\udc80" <= c <= "\udcff":
+            count += 1
+        elif unicodedata.category(c) in ("Mn", "Me") or (
+                unicodedata.category(c) == "Cf" and c != "\u00ad"):
+            continue
+        else:
+            count += 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1
+    return count
+
+
+def words_of(text, width=None, utf8=False):
     """List of (word, quote depth); over-long words left out when width is given."""
     result = []
     for line in text.split(b"\n"):
         leader, words = split_line(line)
-        room = None if width is None else width - len(leader.expandtabs(8))
+        room = None if width is None else width - columns(leader, utf8)
         for word in words:
-            if room is not None and len(word) > room:
+            if room is not None and columns(word, utf8) > room:
                 continue
             result.append((word, depth(leader)))
     return result
@@ -123,10 +144,10 @@ def rules_lost(source, out):
     return sum(max(0, n - after.get(key, 0)) for key, n in rule_kinds(source).items())
 
 
-def wide_lines(text, source_lines, width):
+def wide_lines(text, source_lines, width, utf8):
     count = 0
     for line in text.split(b"\n"):
-        if len(line.expandtabs(8)) <= width or line in source_lines:
+        if columns(line, utf8) <= width or line in source_lines:
             continue
         if len(split_line(line)[1]) <= 1:
             continue
@@ -143,7 +164,8 @@ def measure(kox, path, koxinit, width):
     error = run.returncode != 0 or b"kox error:" in out
     if error:
         out = out[: out.find(b"kox error:")] if b"kox error:" in out else out
-    before = words_of(source, width)
+    utf8 = any(re.fullmatch(r"u1?", word) for word in koxinit.split())
+    before = words_of(source, width, utf8)
     after = words_of(out)
     matcher = difflib.SequenceMatcher(None, [w for w, _ in before], [w for w, _ in after],
                                       autojunk=False)
@@ -163,7 +185,7 @@ def measure(kox, path, koxinit, width):
         "mail_words": len(before) if mail else 0,
         "depth_kept": depth_kept if mail else 0,
         "rules": rules_lost(source, out),
-        "wide": wide_lines(out, source_lines, width),
+        "wide": wide_lines(out, source_lines, width, utf8),
     }
 
 
