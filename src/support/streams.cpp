@@ -105,27 +105,27 @@ void instream_open_memory(InStream& in, const char* data, std::size_t size,
   in.fails_at_end = delivery.fails_at_end;
 }
 
-void OutStream::write_through(const char* text, std::size_t size) {
+template <class Put>
+void OutStream::place_through(std::size_t size, Put put) {
   while (size > 0) {
     if (length == kCapacity) flush();
     std::size_t room = kCapacity - length;
     std::size_t chunk = size < room ? size : room;
-    std::memcpy(buffer + length, text, chunk);
+    put(buffer + length, chunk);
     length += chunk;
-    text += chunk;
     size -= chunk;
   }
 }
 
+void OutStream::write_through(const char* text, std::size_t size) {
+  place_through(size, [&text](unsigned char* to, std::size_t n) {
+    std::memcpy(to, text, n);
+    text += n;
+  });
+}
+
 void OutStream::fill_through(char c, std::size_t count) {
-  while (count > 0) {
-    if (length == kCapacity) flush();
-    std::size_t room = kCapacity - length;
-    std::size_t chunk = count < room ? count : room;
-    std::memset(buffer + length, c, chunk);
-    length += chunk;
-    count -= chunk;
-  }
+  place_through(count, [c](unsigned char* to, std::size_t n) { std::memset(to, c, n); });
 }
 
 void OutStream::write(const char* text) {

@@ -103,6 +103,10 @@ struct OutStream {
  private:
   void write_through(const char* text, std::size_t size);
   void fill_through(char c, std::size_t count);
+  // Hands put(to, n) the buffer's room piece by piece, flushing between
+  // the pieces, until `size` bytes are placed.
+  template <class Put>
+  void place_through(std::size_t size, Put put);
 };
 
 void outstream_open_fd(OutStream& out, int fd);
