@@ -172,6 +172,20 @@ std::string check_reference(const Outcome& a) {
   return "";
 }
 
+// The length of the start of `report` that ends `text` after a prefix of
+// `reference`; 0 when there is none. Example: text [ab kox er], reference
+// [ab cd], report [kox error:...]: 6, leaving [ab ], a prefix.
+std::size_t begun_report(std::string_view text, std::string_view reference,
+                         std::string_view report) {
+  for (std::size_t k = std::min(text.size(), report.size()); k > 0; --k) {
+    if (text.ends_with(report.substr(0, k)) &&
+        reference.starts_with(text.substr(0, text.size() - k))) {
+      return k;
+    }
+  }
+  return 0;
+}
+
 // The second run met a fault: its report must be one that fault explains,
 // on standard error or at the end of standard output, and the text before
 // it a prefix of the reference output.
@@ -189,6 +203,9 @@ std::string check_faulty(const Outcome& b, const Outcome& a) {
     if (std::find(reports.begin(), reports.end(), b.err) == reports.end()) {
       return "standard error got \"" + b.err + "\"";
     }
+    // A report begun on standard output when the disk filled is repeated
+    // on standard error; what of it fitted stays at the end of the text.
+    if (b.out_failed) text.remove_suffix(begun_report(text, a.out, b.err));
   } else {
     if (b.out_failed) return "the report was lost with standard output";
     auto ends_text = [&](const std::string& report) { return text.ends_with(report); };

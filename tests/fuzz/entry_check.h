@@ -9,7 +9,8 @@
 // with one it ends with status 1 and the report of a fault it met ("Out
 // of memory.", "Cannot read standard input." or "Cannot write standard
 // output."), and the text before that report is a prefix of the
-// reference output. Runs whose line breaking would be slow at great
+// reference output (when the disk filled during a report on standard
+// output, the start that fitted may end the text). Runs whose line breaking would be slow at great
 // widths, which the performance work is to bound, are left out for now
 // (entry_check.cpp says which).
 //
