@@ -29,7 +29,8 @@ void BM_FormatParagraphs(benchmark::State& state, FormatOptions options) {
     outstream_open_string(*out, &written);
     for (const auto& p : paragraphs) {
       if (options.width <= p->affixes.prefix + p->affixes.suffix) continue;
-      format_paragraph(p->lines.begin(), p->lines.end(), p->affixes, options, words, *out, message);
+      format_paragraph({p->lines.begin(), p->lines.end()}, p->affixes, options, words, *out,
+                       message);
     }
     out->flush();
     bytes = written.size();

@@ -133,17 +133,16 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Pipel
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines. The prefix and suffix options, when given,
 // hold for every paragraph; otherwise each paragraph gets its own.
-bool write_paragraph(const TextLine* first, const TextLine* end, const LineInfo& info,
-                     const Pipeline& pipeline, WordList& words, OutStream& out,
-                     ErrorMessage& message) {
-  const ParagraphAffixes affixes = choose_affixes(first, end, info, pipeline.affixes);
+bool write_paragraph(LineSpan lines, const LineInfo& info, const Pipeline& pipeline,
+                     WordList& words, OutStream& out, ErrorMessage& message) {
+  const ParagraphAffixes affixes = choose_affixes(lines.first, lines.end, info, pipeline.affixes);
   const long width = pipeline.format.width;
   if (width <= affixes.prefix_columns + affixes.suffix_columns) {
     error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", width,
               affixes.prefix_columns, affixes.suffix_columns);
     return false;
   }
-  return format_paragraph(first, end, affixes, pipeline.format, words, out, message);
+  return format_paragraph(lines, affixes, pipeline.format, words, out, message);
 }
 
 // Writes a delimited section: bodiless lines directly, paragraphs
@@ -175,7 +174,7 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
     while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
       ++paragraph_stop;
     }
-    if (!write_paragraph(line, paragraph_stop, info, pipeline, words, out, message)) return false;
+    if (!write_paragraph({line, paragraph_stop}, info, pipeline, words, out, message)) return false;
     line = paragraph_stop;
   }
   return true;

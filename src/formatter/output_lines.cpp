@@ -64,8 +64,16 @@ long wider_by(const Word& word) {
   return (word.flags & WORD_WIDER) != 0 ? 1 : 0;
 }
 
+// How a line's spare width goes into its gaps: not at all, or when
+// `justified`, `spare` columns over `gaps` gaps.
+struct Spread {
+  bool justified;
+  long spare;
+  long gaps;
+};
+
 // Writes the words [first, stop) with the gaps between them, the spare
-// width spread over the gaps when `justified`: an accumulator that starts
+// width spread over the gaps when justified: an accumulator that starts
 // at half the gap count hands out one space each time it passes the gap
 // count, so the gaps differ by at most one space and together get exactly
 // `spare`. E.g. 3 gaps and 2 spare: the accumulator goes 1, 3 (a space,
@@ -74,7 +82,8 @@ long wider_by(const Word& word) {
 // in the output are copied together, as one run of the input. Returns the
 // natural length written.
 long write_words(const WordList& words, std::size_t first, std::size_t stop, WordTexts& texts,
-                 long spare, long gaps, bool justified, OutStream& out) {
+                 const Spread& spread, OutStream& out) {
+  const long gaps = spread.gaps;
   long accumulator = gaps / 2;
   const Word& head = words[first];
   const char* run = texts.next(head, words.bytes(first));
@@ -84,8 +93,8 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
     const Word& w = words[k];
     long spaces = gap_before(w);
     natural += spaces + w.len + wider_by(w);
-    if (justified) {
-      accumulator += spare;
+    if (spread.justified) {
+      accumulator += spread.spare;
       spaces += accumulator / gaps;
       accumulator %= gaps;
     }
@@ -118,7 +127,7 @@ void write_line(const Layout& layout, long index, const WordList& words, std::si
     long spare = 0;
     const auto gaps = static_cast<long>(stop - first - 1);
     if (justified) spare = layout.fill_width - natural_length(words, first, stop);
-    natural = write_words(words, first, stop, texts, spare, gaps, justified, out);
+    natural = write_words(words, first, stop, texts, {justified, spare, gaps}, out);
     if (justified) natural += spare;
   }
   // Lines without a suffix carry no trailing spaces unless justified.
@@ -147,10 +156,9 @@ long longest_line(const WordList& words) {
 
 }  // namespace
 
-bool format_paragraph(const TextLine* first, const TextLine* end, const ParagraphAffixes& affixes,
-                      const FormatOptions& options, WordList& words, OutStream& out,
-                      ErrorMessage& message) {
-  const long line_count = end - first;
+bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const FormatOptions& options,
+                      WordList& words, OutStream& out, ErrorMessage& message) {
+  const long line_count = lines.end - lines.first;
   if (line_count <= 0) {
     error_impossibility(message, 4);
     return false;
@@ -160,7 +168,7 @@ bool format_paragraph(const TextLine* first, const TextLine* end, const Paragrap
   const long body_width = options.utf8
                               ? options.width - affixes.prefix_columns - affixes.suffix_columns
                               : options.width - prefix - suffix;
-  const ParagraphText paragraph{first, end, {prefix, suffix}, options.utf8};
+  const ParagraphText paragraph{lines.first, lines.end, {prefix, suffix}, options.utf8};
 
   if (!build_word_list(paragraph, words, message)) return false;
   if (options.guess) mark_sentence_breaks(paragraph, words, options.cap);
@@ -172,7 +180,7 @@ bool format_paragraph(const TextLine* first, const TextLine* end, const Paragrap
 
   // Nothing below can fail.
   const Layout layout{
-      .lines = first,
+      .lines = lines.first,
       .utf8 = options.utf8,
       .line_count = line_count,
       .hang = options.hang,

@@ -23,14 +23,13 @@ struct FormatOptions {
   bool utf8 = false;    // affixes in characters, lengths in display columns
 };
 
-// Writes the output lines of the paragraph [first, end), each followed by
+// Writes the output lines of the paragraph `lines`, each followed by
 // a newline, to `out`; `words` is working storage that the caller keeps
 // from one paragraph to the next. Everything that can fail (a short line,
 // a word too long, no breaking, memory) fails before the first byte is
 // written, so a failed paragraph writes nothing. The input lines must
 // stay unchanged meanwhile.
-bool format_paragraph(const TextLine* first, const TextLine* end, const ParagraphAffixes& affixes,
-                      const FormatOptions& options, WordList& words, OutStream& out,
-                      ErrorMessage& message);
+bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const FormatOptions& options,
+                      WordList& words, OutStream& out, ErrorMessage& message);
 
 }  // namespace kox

@@ -9,4 +9,10 @@ struct TextLine {
   long length;  // bytes, without the terminating zero
 };
 
+// The lines [first, end), e.g. those of one paragraph.
+struct LineSpan {
+  const TextLine* first;
+  const TextLine* end;
+};
+
 }  // namespace kox

@@ -62,7 +62,7 @@ Outcome format(const std::vector<std::string>& input, const Options& o) {
   bool done;
   {
     WordList words;
-    done = format_paragraph(lines.begin(), lines.end(), affixes, options, words, *out, message);
+    done = format_paragraph({lines.begin(), lines.end()}, affixes, options, words, *out, message);
   }
   EXPECT_EQ(testing::live_allocations(), before) << "leak";
   out->flush();
@@ -324,7 +324,7 @@ TEST(FormatParagraphErrors, OutOfMemoryAnywhereReleasesEverything) {
     written.clear();
     outstream_open_string(*out, &written);
     WordList words;
-    bool done = format_paragraph(lines.begin(), lines.end(), {.prefix = 2, .suffix = 1},
+    bool done = format_paragraph({lines.begin(), lines.end()}, {.prefix = 2, .suffix = 1},
                                  {.hang = 30, .width = 8, .guess = true}, words, *out, message);
     out->flush();
     if (testing::failure_was_hit()) {
