@@ -59,9 +59,30 @@ void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& 
   out.fill(' ', static_cast<std::size_t>(length - copied));
 }
 
+// The code below is made twice, on kBytes: whether the words keep byte
+// lengths apart from their lengths. Most paragraphs do not (all text
+// without u, and ASCII text under it), and their words are then written
+// without a look at a second array or at WORD_WIDER, which only a word
+// cut by characters carries.
+
 // The columns that a word takes beyond its length.
+template <bool kBytes>
 long wider_by(const Word& word) {
-  return (word.flags & WORD_WIDER) != 0 ? 1 : 0;
+  if constexpr (kBytes) {
+    return (word.flags & WORD_WIDER) != 0 ? 1 : 0;
+  } else {
+    return 0;
+  }
+}
+
+// The bytes of word k.
+template <bool kBytes>
+long bytes_of(const WordList& words, std::size_t k) {
+  if constexpr (kBytes) {
+    return words.byte_lengths()[k];
+  } else {
+    return words[k].len;
+  }
 }
 
 // How a line's spare width goes into its gaps: not at all, or when
@@ -81,24 +102,26 @@ struct Spread {
 // Words that stand one space apart in their input line and get one space
 // in the output are copied together, as one run of the input. Returns the
 // natural length written.
+template <bool kBytes>
 long write_words(const WordList& words, std::size_t first, std::size_t stop, WordTexts& texts,
                  const Spread& spread, OutStream& out) {
   const long gaps = spread.gaps;
   long accumulator = gaps / 2;
   const Word& head = words[first];
-  const char* run = texts.next(head, words.bytes(first));
-  const char* run_end = run + words.bytes(first);
-  long natural = head.len + wider_by(head);
+  const long head_bytes = bytes_of<kBytes>(words, first);
+  const char* run = texts.next(head, head_bytes);
+  const char* run_end = run + head_bytes;
+  long natural = head.len + wider_by<kBytes>(head);
   for (std::size_t k = first + 1; k < stop; ++k) {
     const Word& w = words[k];
     long spaces = gap_before(w);
-    natural += spaces + w.len + wider_by(w);
+    natural += spaces + w.len + wider_by<kBytes>(w);
     if (spread.justified) {
       accumulator += spread.spare;
       spaces += accumulator / gaps;
       accumulator %= gaps;
     }
-    const long bytes = words.bytes(k);
+    const long bytes = bytes_of<kBytes>(words, k);
     const char* text = texts.next(w, bytes);
     if (spaces == 1 && text == run_end + 1 && *run_end == ' ') {
       run_end = text + bytes;
@@ -115,6 +138,7 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
 
 // Writes output line `index` made of the words from `first` (the word
 // count for a line without words) and its newline.
+template <bool kBytes>
 void write_line(const Layout& layout, long index, const WordList& words, std::size_t first,
                 WordTexts& texts, OutStream& out) {
   const std::size_t count = words.size();
@@ -127,7 +151,7 @@ void write_line(const Layout& layout, long index, const WordList& words, std::si
     long spare = 0;
     const auto gaps = static_cast<long>(stop - first - 1);
     if (justified) spare = layout.fill_width - natural_length(words, first, stop);
-    natural = write_words(words, first, stop, texts, {justified, spare, gaps}, out);
+    natural = write_words<kBytes>(words, first, stop, texts, {justified, spare, gaps}, out);
     if (justified) natural += spare;
   }
   // Lines without a suffix carry no trailing spaces unless justified.
@@ -147,11 +171,24 @@ long longest_line(const WordList& words) {
   for (std::size_t w = 0; w < words.size(); w = words[w].break_at) {
     long n = natural_length(words, w, words[w].break_at);
     if (words.has_bytes()) {
-      for (std::size_t k = w; k < words[w].break_at; ++k) n += wider_by(words[k]);
+      for (std::size_t k = w; k < words[w].break_at; ++k) n += wider_by<true>(words[k]);
     }
     if (n > longest) longest = n;
   }
   return longest;
+}
+
+// Writes every output line of the paragraph, broken into lines.
+template <bool kBytes>
+void write_lines(const Layout& layout, const ParagraphText& paragraph, const WordList& words,
+                 OutStream& out) {
+  WordTexts texts(paragraph);
+  const std::size_t count = words.size();
+  std::size_t w = 0;
+  for (long made = 0; made < layout.hang || w < count; ++made) {
+    write_line<kBytes>(layout, made, words, w, texts, out);
+    if (w < count) w = words[w].break_at;
+  }
 }
 
 }  // namespace
@@ -192,12 +229,10 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .just = options.just,
       .last = options.last,
   };
-  WordTexts texts(paragraph);
-  const std::size_t count = words.size();
-  std::size_t w = 0;
-  for (long made = 0; made < options.hang || w < count; ++made) {
-    write_line(layout, made, words, w, texts, out);
-    if (w < count) w = words[w].break_at;
+  if (words.has_bytes()) {
+    write_lines<true>(layout, paragraph, words, out);
+  } else {
+    write_lines<false>(layout, paragraph, words, out);
   }
   return true;
 }

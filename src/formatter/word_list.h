@@ -94,6 +94,7 @@ class WordList {
   long bytes(std::size_t i) const { return has_bytes_ ? bytes_[i] : words_[i].len; }
   // The byte lengths, only while has_bytes().
   long* byte_lengths() { return bytes_.begin(); }
+  const long* byte_lengths() const { return bytes_.begin(); }
 
   // No word is longer: the passes that make words or make them longer
   // keep it, so that a paragraph without long words is not looked
