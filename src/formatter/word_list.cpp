@@ -111,39 +111,39 @@ std::size_t count_words(const char* p, const char* end) {
   return count;
 }
 
-// The first byte at or after p that is a space (looking_for_space) or
-// is not one, or `end` when there is none before it. [start, end) is the
-// body that p lies in.
-inline const char* find_change(const char* start, const char* p, const char* end,
-                               bool looking_for_space) {
-  for (; p < end; p += 8) {
-    std::uint64_t found = non_spaces(load_chunk(start, p, end));
-    if (looking_for_space) found = ~found & ~kLow7;
-    // A byte past `end` reads as a space, so a space is always found
-    // before p + 8 when fewer than eight bytes are left.
-    if (found != 0) return p + std::countr_zero(found) / 8;
-  }
-  return end;
-}
-
-// Calls found(start, stop) for each word in [p, end), in order: from the
-// end of a word, the next byte that is not a space starts the next word,
-// and from there the next space (or the end) ends it. Both are found eight
-// bytes at a time, from masks of the spaces, so that a word shorter than
-// eight bytes costs two steps, whatever its bytes, and a branch per byte
-// is never taken.
-// E.g. in [ab  c] the word [ab] starts at 0 and ends at the space at 2;
-// from there the next non-space is at 4, and the word [c] ends at the end.
+// Calls found(start, stop) for each word in [p, end), in order, in one
+// pass over the bytes eight at a time: in the mask of the bytes that are
+// not spaces, a word starts or stops wherever a byte differs from the one
+// before it, so the set bits of mask ^ (mask moved up a byte) are the
+// starts and the stops, alternately. A word costs two bit scans and no
+// branch per byte.
+// E.g. in [ab  c] the mask has bytes 0, 1 and 4 set; the changes are at
+// 0 (start), 2 (stop) and 4 (start), and the word [c] stops at the end.
 template <class Found>
 void split_words(const char* p, const char* end, Found&& found) {
   if constexpr (kEightAtATime) {
     const char* const start = p;
-    for (;;) {
-      const char* word = find_change(start, p, end, false);
-      if (word == end) return;
-      p = find_change(start, word, end, true);
-      found(word, p);
+    const char* word = nullptr;  // the start of the word being read
+    std::uint64_t before = 0;    // bit 7: the byte before the chunk is not a space
+    for (const char* chunk = p; chunk < end; chunk += 8) {
+      const std::uint64_t word_bytes = non_spaces(load_chunk(start, chunk, end));
+      std::uint64_t changes = word_bytes ^ ((word_bytes << 8) | before);
+      before = word_bytes >> 56;
+      while (changes != 0) {
+        const char* at = chunk + std::countr_zero(changes) / 8;
+        changes &= changes - 1;
+        if (word == nullptr) {
+          word = at;
+        } else {
+          found(word, at);
+          word = nullptr;
+        }
+      }
     }
+    // A byte past `end` reads as a space, so only a word that reaches the
+    // end of the last whole chunk is still open.
+    if (word != nullptr) found(word, end);
+    return;
   }
   const char* start = nullptr;  // of the word being read
   for (; p < end; ++p) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,96 @@ TEST(WordListBuild, OutOfMemoryLeavesNoWordsAndNothingAllocated) {
     EXPECT_EQ(texts_of(paragraph, words), built ? all : std::vector<std::string>());
   });
   EXPECT_GE(failures, 1);
+}
+
+// A word as a byte-at-a-time reading of the bodies finds it.
+struct FoundWord {
+  std::string text;
+  unsigned skip;
+  bool operator==(const FoundWord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FoundWord& w) {
+  return out << "[" << w.text << "]/" << w.skip;
+}
+
+// The words of the bodies [prefix, length - suffix) of `lines`, read one
+// byte at a time: runs of bytes other than the space; the first word of
+// all takes its line's body from the start; the skip is the spaces since
+// the word before on the same line, unknown for a line's first word.
+std::vector<FoundWord> oracle_words(const std::vector<std::string>& lines, long prefix,
+                                    long suffix) {
+  std::vector<FoundWord> out;
+  for (const std::string& line : lines) {
+    const auto body_end = line.size() - static_cast<std::size_t>(suffix);
+    std::size_t last_end = std::string::npos;
+    for (auto i = static_cast<std::size_t>(prefix); i < body_end;) {
+      if (line[i] == ' ') {
+        ++i;
+        continue;
+      }
+      std::size_t stop = i;
+      while (stop < body_end && line[stop] != ' ') ++stop;
+      const std::size_t from = out.empty() ? static_cast<std::size_t>(prefix) : i;
+      unsigned skip = kSkipUnknown;
+      if (last_end != std::string::npos && i - last_end < kSkipUnknown) {
+        skip = static_cast<unsigned>(i - last_end);
+      }
+      out.push_back({line.substr(from, stop - from), skip});
+      last_end = stop;
+      i = stop;
+    }
+  }
+  return out;
+}
+
+// The word splitting reads eight bytes at a time; bodies of every length
+// around the chunk boundaries, with bytes from 128 up, tabs and runs of
+// spaces (up to and past the skip's limit), must give the words that a
+// byte-at-a-time reading gives. Large paragraphs are counted before they
+// are split, which is the same reading again.
+TEST(WordListBuild, SplitsAsAByteAtATimeReading) {
+  std::mt19937 random(8);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    const long prefix = pick(3);
+    const long suffix = pick(2);
+    std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(4)));
+    for (std::string& line : lines) {
+      line.assign(static_cast<std::size_t>(prefix), '>');
+      const int length = pick(8) == 0 ? pick(300) : pick(26);
+      const int spaces = 1 + pick(10);  // of every 10 bytes, so some bodies are mostly spaces
+      for (int k = 0; k < length; ++k) {
+        const int r = pick(10);
+        char c = 'a' + static_cast<char>(pick(26));
+        if (r < spaces) {
+          c = ' ';
+        } else if (r == 9) {
+          c = pick(2) == 0 ? '\t' : static_cast<char>(128 + pick(128));
+        }
+        line += c;
+      }
+      if (pick(40) == 0) line.append(static_cast<std::size_t>(250 + pick(10)), ' ');
+      if (pick(40) == 0) line += "x";
+      line.append(static_cast<std::size_t>(suffix), '|');
+    }
+    if (round % 500 == 0) {
+      // Past the bound up to which words are not counted first.
+      lines.push_back(std::string(static_cast<std::size_t>(prefix), '>') + std::string(30000, ' ') +
+                      "a b  c" + std::string(13, ' ') +
+                      std::string(static_cast<std::size_t>(suffix), '|'));
+      for (int k = 0; k < 6000; ++k) lines.back().insert(lines.back().size() - 1 - suffix, "ab ");
+    }
+    Paragraph p(lines, prefix, suffix);
+    ASSERT_STREQ(p.message.text, "");
+    std::vector<FoundWord> found;
+    WordTexts walk(p.text());
+    for (const Word& w : p.words) {
+      found.push_back({std::string(walk.next(w), static_cast<std::size_t>(w.len)), w.skip});
+    }
+    ASSERT_EQ(found, oracle_words(lines, prefix, suffix));
+  }
 }
 
 bool capitalized(const char* text) {
