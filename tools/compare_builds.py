@@ -11,13 +11,15 @@ OLD and NEW are kox executables, or git revisions written rev:REVISION
 Two kinds of input are compared:
 
   corpora   every file named by --corpora (default: the benchmark corpora
-            prose, mail and para-4 in build/bench-corpora; make them with
+            prose, mail, para-4 and utf8 in build/bench-corpora; make them with
             bench/make-corpus.sh) under each of the option sets below, most
             with KOXBODY=_a_A_0 and some without any body characters;
   random    --random N generated cases (default 3000): a few paragraphs of
             random words with random prefixes, suffixes, quotation levels,
             indentation, rules, vacant, blank and protected lines, tabs,
-            carriage returns and odd bytes, under random option words and
+            carriage returns and odd bytes, a share of them with UTF-8 text
+            (accented letters, CJK, combining marks, invalid sequences) and
+            mostly under u, under random option words and
             environment variables. --seed makes another series; --with adds
             option words to every random case (--with "f l").
 
@@ -38,6 +40,11 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 BODY = "_a_A_0"
+# The bytes 128 to 255 as body characters too, as the benchmark sets them on
+# the UTF-8 corpus: without u they are the bytes of letters in other
+# scripts; under u they count only for bytes that are not part of a
+# character.
+HIGH_BYTES = "".join("_x%02X" % b for b in range(128, 256))
 
 # (environment, option words): at least the sets the speed work must keep
 # byte for byte, with letters and digits as body characters, and a few
@@ -71,9 +78,18 @@ CORPUS_RUNS = [
     ({}, ["q"]),
     ({}, ["w200", "f"]),
     ({"KOXBODY": ""}, ["b", "g", "w60"]),
+    ({"KOXBODY": BODY}, ["u"]),
+    ({"KOXBODY": BODY}, ["q", "u"]),
+    ({"KOXBODY": BODY}, ["j", "u"]),
+    ({"KOXBODY": BODY}, ["f", "u"]),
+    ({"KOXBODY": BODY}, ["g", "u"]),
+    ({"KOXBODY": BODY}, ["w20", "u"]),
+    ({"KOXBODY": BODY + HIGH_BYTES}, []),
+    ({"KOXBODY": BODY + HIGH_BYTES}, ["u"]),
+    ({"KOXBODY": BODY + HIGH_BYTES}, ["w30", "g", "j", "u"]),
 ]
 
-DEFAULT_CORPORA = ["prose", "mail", "para-4"]
+DEFAULT_CORPORA = ["prose", "mail", "para-4", "utf8"]
 
 
 def die(text):
@@ -167,7 +183,33 @@ ODD = ["e.g.,", "(quoted.)", "end.)", "x:", "7?", "Why?!", "--", "...", "?!", "(
        "a-b-c", "x.y.z"]
 
 
-def random_word(rng):
+
+def utf8_bytes(texts):
+    """The UTF-8 bytes of each text as a str of the characters below 256
+    that stand for them, as the other words are written."""
+    return [t.encode("utf-8").decode("latin-1") for t in texts]
+
+
+# Multi-byte words: letters with accents (precomposed and combining), other
+# scripts, CJK (two columns wide), sentence ends in and after them, and
+# invalid sequences (a lone continuation byte, cut sequences, an overlong
+# form, a surrogate, bytes never used).
+MULTI = utf8_bytes(["caf\u00e9", "Stra\u00dfe", "\u00d6lmann", "e\u0301tude", "na\u00efve.",
+                    "\u0394\u03ad\u03bb\u03c4\u03b1", "\u043f\u0440\u0438\u0432\u0435\u0442",
+                    "\u041c\u043e\u0441\u043a\u0432\u0430.", "\u6771\u4eac", "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0",
+                    "\u6f22.", "\u3002", "\u201cQuoted.\u201d", "\uff21\uff22\uff23", "\U0001f600",
+                    "a\u0300\u0301", ".\u0301", "\u00bfQu\u00e9?", "\u0130stanbul"]) + [
+    "\x80", "ab\xc3", "\xe6\xbc", "\xc0\xaf", "\xed\xa0\x80x", "\xf8\xff", "\xf0\x9f\x98"]
+MULTI_PREFIXES = utf8_bytes(["\u2502 ", "\u00bb ", "\u2022 ", "\u2502 \u2502 ", "> \u00bb "])
+MULTI_SUFFIXES = utf8_bytes([" \u2502", "\u2551", " \u00ab"])
+
+
+def random_word(rng, multi=False):
+    if multi and rng.random() < 0.3:
+        word = rng.choice(MULTI)
+        if rng.random() < 0.2:
+            word += rng.choice(MULTI)
+        return word
     r = rng.random()
     if r < 0.6:
         word = rng.choice(PLAIN)
@@ -182,19 +224,23 @@ def random_word(rng):
     return word
 
 
-def random_body(rng, words):
+def random_body(rng, words, multi=False):
     parts = []
     for k in range(words):
         if k > 0:
             parts.append(rng.choice([" "] * 12 + ["  ", "   ", "\t", " \t"]))
-        parts.append(random_word(rng))
+        parts.append(random_word(rng, multi))
     return "".join(parts)
 
 
-def random_paragraph(rng, lines):
+def random_paragraph(rng, lines, multi=False):
     prefixes = ["", "", "> ", "> > ", ">> ", "> > > ", " * ", "# ", "  ", "    ", "| ", "// "]
+    suffixes = ["", "", "", " |", " *", "|", " #"]
+    if multi:
+        prefixes += MULTI_PREFIXES
+        suffixes += MULTI_SUFFIXES
     prefix = rng.choice(prefixes)
-    suffix = rng.choice(["", "", "", " |", " *", "|", " #"])
+    suffix = rng.choice(suffixes)
     box_width = rng.randint(15, 50)
     out = []
     for k in range(lines):
@@ -203,7 +249,7 @@ def random_paragraph(rng, lines):
             p = rng.choice(["- ", "1. ", "    ", "* ", "> "]) + p
         elif rng.random() < 0.1:
             p = rng.choice(prefixes)
-        body = random_body(rng, rng.randint(0 if rng.random() < 0.05 else 1, 12))
+        body = random_body(rng, rng.randint(0 if rng.random() < 0.05 else 1, 12), multi)
         if rng.random() < 0.1:
             body = " " * rng.randint(1, 6) + body
         line = p + body
@@ -233,10 +279,10 @@ def random_separator(rng):
     return []
 
 
-def random_text(rng):
+def random_text(rng, multi=False):
     lines = []
     for _ in range(rng.randint(1, 4)):
-        lines += random_paragraph(rng, rng.randint(1, 8))
+        lines += random_paragraph(rng, rng.randint(1, 8), multi)
         lines += random_separator(rng)
     text = "\n".join(lines)
     if rng.random() < 0.85:
@@ -247,8 +293,10 @@ def random_text(rng):
     return text.encode("latin-1")
 
 
-def random_options(rng):
+def random_options(rng, multi=False):
     words = []
+    if rng.random() < (0.8 if multi else 0.1):
+        words.append("u" + rng.choice(["", "", "1", "0"]))
     if rng.random() < 0.8:
         width = rng.choice([rng.randint(5, 40), rng.randint(20, 90), 9999, 200])
         words.append("w%d" % width)
@@ -270,7 +318,7 @@ def random_options(rng):
     if r < 0.7:
         env["KOXBODY"] = BODY
     elif r < 0.8:
-        env["KOXBODY"] = BODY + ".,)]?"
+        env["KOXBODY"] = BODY + (HIGH_BYTES if multi and rng.random() < 0.5 else ".,)]?")
     elif r < 0.9:
         env["KOXBODY"] = ""
     if rng.random() < 0.2:
@@ -288,8 +336,9 @@ def compare_random(old, new, count, seed, work, extra):
     input_path = os.path.join(work, "case.txt")
     outcomes = {}
     for case in range(count):
-        text = random_text(rng)
-        env, args = random_options(rng)
+        multi = rng.random() < 0.3  # UTF-8 text, mostly under u
+        text = random_text(rng, multi)
+        env, args = random_options(rng, multi)
         args = args + extra
         with open(input_path, "wb") as f:
             f.write(text)
@@ -312,7 +361,8 @@ def main():
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("--corpora", nargs="*", default=None,
-                        help="corpus files (default: prose, mail and para-4 of build/bench-corpora)")
+                        help="corpus files (default: prose, mail, para-4 and utf8 of "
+                        "build/bench-corpora)")
     parser.add_argument("--random", type=int, default=3000, help="random cases (default 3000)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--with", dest="extra", default="",
