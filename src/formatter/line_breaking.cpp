@@ -296,7 +296,16 @@ bool reaches(const WordList& words, std::int64_t end, long width, bool last, lon
 // lines of 3 are, and r(5) = 3 with every word on a line of its own, the
 // longest 5: d = 2 at width 5. The next width, 4, is below the longest
 // word: the width is 5.
-long fitting_width(WordList& words, long body_width, bool last) {
+//
+// The width chosen is one where bottleneck() ran, or the longest line L of
+// the breaking it found there, which has the same r; so r at the chosen
+// width comes along without another run.
+struct Fit {
+  long width;
+  long bottleneck;  // r at that width
+};
+
+Fit fitting_width(WordList& words, long body_width, bool last) {
   const std::size_t count = words.size();
   long longest = 0;
   for (const Word& w : words) {
@@ -310,7 +319,7 @@ long fitting_width(WordList& words, long body_width, bool last) {
     first_length += words[first_stop].extent;
     ++first_stop;
   }
-  long width = body_width;
+  Fit fit{body_width, 0};
   long best = body_width + 1;
   bool positions = false;  // the words' ratings hold their positions
   std::int64_t end = 0;
@@ -331,23 +340,16 @@ long fitting_width(WordList& words, long body_width, bool last) {
     const auto [r, line] = bottleneck<true>(words, w, last);
     positions = false;
     if (r == w) {  // no difference is less
-      width = w;
+      fit = {w, r};
       break;
     }
     if (line - r < best) {
-      width = line;
+      fit = {line, r};
       best = line - r;
     }
     w = std::min(line - 1, best + r - 1);
   }
-  return width;
-}
-
-}  // namespace
-
-long best_shortest_line(WordList& words, long width, bool last) {
-  set_extents(words);
-  return bottleneck<false>(words, width, last).value;
+  return fit;
 }
 
 // Each word w takes, of its candidates that reach the best shortest line r
@@ -361,26 +363,37 @@ long best_shortest_line(WordList& words, long width, bool last) {
 // Example, width 6, words [aaa bb c], no `last`: r is 6. c: its line is
 // final, 0. bb: [bb c] is final, 0. aaa: [aaa bb] reaches 6, cost 0 plus
 // c's 0, so 0, and [aaa] is not looked at. Lines [aaa bb] and [c].
-bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message) {
+//
+// A word from which no breaking keeps every counted line to r or more
+// gets -1, as does every word whose candidates of r or more all lead to
+// such words. With kRated, the first pass left each word's bottleneck in
+// its rating and its longest candidate in break_at, and a word rated below
+// r is known to get -1 at once. Without, the longest candidates come from
+// a Window and the loop finds the -1 itself, looking only at the
+// candidates of r or more, which under fit are few: the width is within
+// the least difference of r.
+template <bool kRated>
+void least_shortfalls(WordList& words, long width, long r, bool last) {
   const std::size_t count = words.size();
-  if (count == 0) return true;
-  set_extents(words);
-  const long width = fit ? fitting_width(words, body_width, last) : body_width;
-  const long r = bottleneck<false>(words, width, last).value;
-  if (r < 0) {
-    error_impossibility(message, 1);
-    return false;
-  }
+  Window window(words, width, count - 1);
   for (std::size_t k = count; k-- > 0;) {
-    // The first pass left the bottleneck of the words from k to the end:
-    // below r, no breaking of them keeps its lines to r or more.
-    if (words[k].rating < r) {
-      words[k].rating = -1;
-      continue;
+    std::size_t stop = 0;
+    long n = 0;
+    if constexpr (kRated) {
+      if (words[k].rating < r) {
+        words[k].rating = -1;
+        continue;
+      }
+      const Longest longest = kept_longest(words[k], k);
+      stop = longest.stop;
+      n = longest.length;
+    } else {
+      if (k + 1 != count) window.step_back();
+      stop = window.stop();
+      n = window.length();
     }
     std::int64_t best = -1;
     auto chosen = static_cast<WordIndex>(count);
-    auto [stop, n] = kept_longest(words[k], k);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
         words[k].rating = 0;
@@ -407,11 +420,39 @@ bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMes
     words[k].rating = best;
     words[k].break_at = chosen;
   }
+}
+
+}  // namespace
+
+bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message) {
+  const std::size_t count = words.size();
+  if (count == 0) return true;
+  set_extents(words);
+  Fit chosen{body_width, 0};
+  if (fit) {
+    chosen = fitting_width(words, body_width, last);
+  } else {
+    chosen.bottleneck = bottleneck<false>(words, body_width, last).value;
+  }
+  if (chosen.bottleneck < 0) {
+    error_impossibility(message, 1);
+    return false;
+  }
+  if (fit) {
+    least_shortfalls<false>(words, chosen.width, chosen.bottleneck, last);
+  } else {
+    least_shortfalls<true>(words, chosen.width, chosen.bottleneck, last);
+  }
   if (words[0].rating < 0) {
     error_impossibility(message, 2);
     return false;
   }
   return true;
+}
+
+long best_shortest_line(WordList& words, long width, bool last) {
+  set_extents(words);
+  return bottleneck<false>(words, width, last).value;
 }
 
 // First pass: each word takes the least, over its candidates, of the
