@@ -259,6 +259,31 @@ bool reaches(const WordList& words, std::int64_t end, long width, bool last, lon
   return false;
 }
 
+// F2(v) of fitting_width() below, for a paragraph that needs more than
+// one line at width v, its longest first line being the words [0,
+// first_stop), first_length long; or, once it is seen to be `enough` or
+// more, some value that is. From the longest first line down, the first
+// line only gets shorter, and once it is no longer than the greatest
+// value found, no shorter one can give more.
+// E.g. width 6, words [aa bb cccc dd]: from [aa bb] (5) the longest line
+// is [cccc] (4), 4; from [aa] (2), [bb cccc] would be 7, so [bb] (2), and
+// 2 is not more: F2 is 4.
+long two_line_bound(const WordList& words, long width, std::size_t first_stop, long first_length,
+                    bool last, long enough) {
+  const std::size_t count = words.size();
+  Window second(words, width, first_stop);
+  long bound = -1;
+  long first = first_length;
+  for (std::size_t j = first_stop; first > bound;) {
+    const bool counted = second.stop() != count || last;
+    bound = std::max(bound, counted ? std::min(first, second.length()) : first);
+    if (bound >= enough || --j == 0) break;
+    first -= words[j].extent;
+    second.step_back();
+  }
+  return bound;
+}
+
 // Under `fit`: the width w, from `body_width` down to the longest word,
 // whose difference w - r(w) from its best shortest line r(w) is least, the
 // widest of equal ones. bottleneck() works out r(w) only at the widths
@@ -279,6 +304,11 @@ bool reaches(const WordList& words, std::int64_t end, long width, bool last, lon
 //   is counted (it is not the final line), so r(v) is at most the longest
 //   first line F(v) that fits v, and v - r(v) >= v - F(v). The widths
 //   from F(v) + d up to v cannot do better than d.
+// - The same holds for the first two lines: r(v) is at most F2(v), the
+//   greatest, over the first lines [0, j) that fit v, of the smaller of
+//   that line's length and the longest line from j that fits v (which
+//   counts only when it is not the final line, or under `last`). F2 too
+//   never grows as the width shrinks, and is worked out from a few words.
 // - At any other width v, a smaller difference needs r(v) >= v - d + 1,
 //   which reaches() decides, mostly much faster than bottleneck() works
 //   r(v) out; where it is not reached, v cannot do better than d.
@@ -329,7 +359,12 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
       w = first_length + best - 1;
       continue;
     }
-    if (best <= body_width) {
+    if (best <= body_width && first_stop < count) {
+      const long bound = two_line_bound(words, w, first_stop, first_length, last, w - best + 1);
+      if (w - bound >= best) {
+        w = bound + best - 1;
+        continue;
+      }
       if (!positions) end = set_positions(words);
       positions = true;
       if (!reaches(words, end, w, last, w - best + 1)) {
