@@ -18,12 +18,11 @@ void BM_BuildWordList(benchmark::State& state, bool guess) {
     count = 0;
     for (const auto& p : paragraphs) {
       const ParagraphText text{
-          p->lines.begin(), p->lines.end(), {p->affixes.prefix, p->affixes.suffix}};
+          p->lines.begin(), p->lines.end(), {p->affixes.prefix, p->affixes.suffix}, false, guess};
       if (!build_word_list(text, words, message)) {
         state.SkipWithError(message.text);
         return;
       }
-      if (guess) mark_sentence_breaks(text, words, false);
       count += words.size();
     }
     benchmark::DoNotOptimize(count);

@@ -205,10 +205,10 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
   const long body_width = options.utf8
                               ? options.width - affixes.prefix_columns - affixes.suffix_columns
                               : options.width - prefix - suffix;
-  const ParagraphText paragraph{lines.first, lines.end, {prefix, suffix}, options.utf8};
+  const ParagraphText paragraph{lines.first,  lines.end,     {prefix, suffix},
+                                options.utf8, options.guess, options.cap};
 
   if (!build_word_list(paragraph, words, message)) return false;
-  if (options.guess) mark_sentence_breaks(paragraph, words, options.cap);
   if (!handle_long_words(paragraph, words, body_width, options.Report, message)) return false;
   const bool broken = options.just
                           ? break_justified(words, body_width, options.last, message)

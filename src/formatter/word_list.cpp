@@ -225,116 +225,6 @@ const char* WordTexts::next_scanned(long bytes) {
 
 namespace {
 
-// Whether `line` holds at least `count` characters (bytes in the byte
-// mode), so that its prefix and suffix do not overlap.
-bool holds(const TextLine& line, long count, bool utf8) {
-  if (line.length < count) return false;  // never more characters than bytes
-  if (!utf8 || count == 0) return true;
-  return leading_chars(line.text, line.text + line.length, count).characters == count;
-}
-
-// Cuts the bodies of the lines [first, stop) into words at `out`, which
-// has room for them; returns the end of the words made. In the UTF-8
-// mode a word's length is its columns and its bytes go to `bytes` (when
-// not null; else the paragraph is ASCII text). The paragraph's first word
-// takes its line's indentation along: it starts at its line's body start.
-template <bool kColumns>
-Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest) {
-  Word* out = words;
-  auto length_of = [](const char* start, const char* end) {
-    if constexpr (kColumns) {
-      return static_cast<long>(measure_text(start, end).columns);
-    } else {
-      return static_cast<long>(end - start);
-    }
-  };
-  auto keep_bytes = [&](const char* start, const char* end) {
-    if constexpr (kColumns) {
-      if (bytes != nullptr) bytes[out - words - 1] = end - start;
-    }
-  };
-  const TextLine* line = paragraph.first;
-  for (; line != stop && out == words; ++line) {
-    const char* body = line->text + body_start(paragraph, *line);
-    const char* before = nullptr;  // end of the word before, in this line
-    split_words(body, line->text + body_end(paragraph, *line),
-                [&](const char* start, const char* end) {
-                  if (out == words) {
-                    *out++ = new_word(length_of(body, end), 0, kSkipUnknown);
-                    keep_bytes(body, end);
-                  } else {
-                    *out++ = new_word(length_of(start, end), 0, skip_between(before, start));
-                    keep_bytes(start, end);
-                  }
-                  longest = std::max(longest, out[-1].len);
-                  before = end;
-                });
-  }
-  for (; line != stop; ++line) {
-    const char* before = nullptr;
-    split_words(line->text + body_start(paragraph, *line), line->text + body_end(paragraph, *line),
-                [&](const char* start, const char* end) {
-                  const unsigned char skip =
-                      before == nullptr ? kSkipUnknown : skip_between(before, start);
-                  *out++ = new_word(length_of(start, end), 0, skip);
-                  keep_bytes(start, end);
-                  longest = std::max(longest, out[-1].len);
-                  before = end;
-                });
-  }
-  return out;
-}
-
-}  // namespace
-
-bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
-  const long prefix = paragraph.affixes.prefix;
-  const long suffix = paragraph.affixes.suffix;
-  const bool utf8 = paragraph.utf8;
-  words.clear();
-  // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
-  // words. Where that bound is small it is reserved as it is; otherwise
-  // the words are counted first, so that a large paragraph's words are
-  // allocated once, at their exact number.
-  const TextLine* stop = paragraph.first;
-  std::size_t most = 0;
-  bool multi_byte = false;
-  for (; stop != paragraph.end && holds(*stop, prefix + suffix, utf8); ++stop) {
-    if (!utf8) {
-      most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
-      continue;
-    }
-    const long start = body_start(paragraph, *stop);
-    const long end = body_end(paragraph, *stop);
-    most += static_cast<std::size_t>(end - start + 1) / 2;
-    multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
-  }
-  if (most > kCountAbove) {
-    most = 0;
-    for (const TextLine* line = paragraph.first; line != stop; ++line) {
-      most += count_words(line->text + body_start(paragraph, *line),
-                          line->text + body_end(paragraph, *line));
-    }
-  }
-  words.keep_bytes(multi_byte);
-  if (!words.resize(most, message)) return false;
-  long longest = 0;
-  const Word* made = utf8 ? split_lines<true>(paragraph, stop, words.begin(),
-                                              multi_byte ? words.byte_lengths() : nullptr, longest)
-                          : split_lines<false>(paragraph, stop, words.begin(), nullptr, longest);
-  words.truncate(static_cast<std::size_t>(made - words.begin()));
-  words.set_longest(longest);
-  if (stop != paragraph.end) {
-    error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",
-              static_cast<long>(stop - paragraph.first) + 1, prefix, suffix, prefix + suffix);
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
 // What the sentence tests look for in a byte: a letter or digit, one of
 // the four terminators, or neither.
 enum : unsigned char { kOther, kLetterOrDigit, kLower, kTerminator };
@@ -437,55 +327,143 @@ bool word_ends_sentence_utf8(const char* text, long bytes) {
   return last == kTerminator && letter_before_last;
 }
 
-// The words are compacted in place as joins remove some: `kept` words are
-// final, the last of them being p, the word visited before.
-void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool cap) {
-  WordTexts texts(paragraph);
-  const bool has_bytes = words.has_bytes();
-  long* const byte_lengths = has_bytes ? words.byte_lengths() : nullptr;
-  std::size_t kept = 0;
-  const char* p_text = nullptr;
-  const TextLine* p_line = nullptr;
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    const Word& w = words[k];
-    const long bytes = has_bytes ? byte_lengths[k] : w.len;
-    const char* text = texts.next(w, bytes);
-    const TextLine* line = texts.line();
-    // Only text with multi-byte characters has more bytes than columns.
-    const bool characters = bytes != w.len;
-    unsigned flags = w.flags;
-    // Most words end in a letter or digit, and so end no sentence.
-    if (!is_letter_or_digit(sentence_class(text[bytes - 1])) &&
-        (characters ? word_ends_sentence_utf8(text, bytes) : word_ends_sentence(text, bytes))) {
-      flags |= WORD_ENDS_SENTENCE;
-    }
-    if (kept > 0 && (words[kept - 1].flags & WORD_ENDS_SENTENCE) != 0 &&
-        (cap ||
-         (characters ? word_is_capitalized_utf8(text, bytes) : word_is_capitalized(text, bytes)))) {
-      Word& p = words[kept - 1];
-      const long p_bytes = has_bytes ? byte_lengths[kept - 1] : p.len;
-      // One space between them on the same line: the joined word takes
-      // p's text and extra space, and w's sentence end.
-      if (line == p_line && text == p_text + p_bytes + 1) {
-        p.len += 1 + w.len;
-        if (has_bytes) byte_lengths[kept - 1] += 1 + bytes;
-        words.note_length(p.len);
-        p.flags =
-            static_cast<unsigned char>((flags & ~WORD_EXTRA_SPACE) | (p.flags & WORD_EXTRA_SPACE));
-        continue;
+namespace {
+
+// Whether `line` holds at least `count` characters (bytes in the byte
+// mode), so that its prefix and suffix do not overlap.
+bool holds(const TextLine& line, long count, bool utf8) {
+  if (line.length < count) return false;  // never more characters than bytes
+  if (!utf8 || count == 0) return true;
+  return leading_chars(line.text, line.text + line.length, count).characters == count;
+}
+
+// Cuts the bodies of the lines [first, stop) into words at `out`, which
+// has room for them; returns the end of the words made. In the UTF-8
+// mode a word's length is its columns and its bytes go to `bytes` (when
+// not null; else the paragraph is ASCII text). The paragraph's first word
+// takes its line's indentation along: it starts at its line's body start.
+//
+// With kSentences, sentence breaks are guessed as the words are made,
+// while each word's text is at hand: a word that ends a sentence is
+// marked; the word after it, when capitalized (or any under `cap`), joins
+// it if one space stands between them on the same line (a skip of 1), and
+// otherwise gets an extra space. The joined word takes the text and extra
+// space of the first and the sentence end of the second, so joins chain.
+// E.g. [A. B. Cole] makes the one word [A. B. Cole]; [ends.  Next] makes
+// [ends.], marked, and [Next] with an extra space.
+template <bool kColumns, bool kSentences>
+Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
+                  long* const bytes, long& longest) {
+  Word* out = words;
+  // Adds the word [start, end), `skip` spaces after the word before.
+  auto add = [&](const char* start, const char* end, unsigned char skip) {
+    long len = end - start;
+    if constexpr (kColumns) len = static_cast<long>(measure_text(start, end).columns);
+    unsigned flags = 0;
+    if constexpr (kSentences) {
+      // Only text with multi-byte characters has more bytes than columns.
+      const bool characters = kColumns && bytes != nullptr && end - start != len;
+      const long size = end - start;
+      // Most words end in a letter or digit, and so end no sentence.
+      if (!is_letter_or_digit(sentence_class(end[-1])) &&
+          (characters ? word_ends_sentence_utf8(start, size) : word_ends_sentence(start, size))) {
+        flags = WORD_ENDS_SENTENCE;
       }
-      flags |= WORD_EXTRA_SPACE;
+      if (out != words && (out[-1].flags & WORD_ENDS_SENTENCE) != 0 &&
+          (paragraph.cap || (characters ? word_is_capitalized_utf8(start, size)
+                                        : word_is_capitalized(start, size)))) {
+        if (skip == 1) {
+          Word& p = out[-1];
+          p.len += 1 + len;
+          if (kColumns && bytes != nullptr) bytes[out - words - 1] += 1 + size;
+          p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
+          longest = std::max(longest, p.len);
+          return;
+        }
+        flags |= WORD_EXTRA_SPACE;
+      }
     }
-    // Until a join, the words stay where they are.
-    if (kept != k) {
-      words[kept] = w;
-      if (has_bytes) byte_lengths[kept] = bytes;
-    }
-    words[kept++].flags = static_cast<unsigned char>(flags);
-    p_text = text;
-    p_line = line;
+    *out++ = new_word(len, flags, skip);
+    if (kColumns && bytes != nullptr) bytes[out - words - 1] = end - start;
+    longest = std::max(longest, len);
+  };
+  const TextLine* line = paragraph.first;
+  for (; line != stop && out == words; ++line) {
+    const char* body = line->text + body_start(paragraph, *line);
+    const char* before = nullptr;  // end of the word before, in this line
+    split_words(body, line->text + body_end(paragraph, *line),
+                [&](const char* start, const char* end) {
+                  if (out == words) {
+                    add(body, end, kSkipUnknown);
+                  } else {
+                    add(start, end, skip_between(before, start));
+                  }
+                  before = end;
+                });
   }
-  words.truncate(kept);
+  for (; line != stop; ++line) {
+    const char* before = nullptr;
+    split_words(line->text + body_start(paragraph, *line), line->text + body_end(paragraph, *line),
+                [&](const char* start, const char* end) {
+                  add(start, end, before == nullptr ? kSkipUnknown : skip_between(before, start));
+                  before = end;
+                });
+  }
+  return out;
+}
+
+}  // namespace
+
+bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
+  const long prefix = paragraph.affixes.prefix;
+  const long suffix = paragraph.affixes.suffix;
+  const bool utf8 = paragraph.utf8;
+  words.clear();
+  // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
+  // words. Where that bound is small it is reserved as it is; otherwise
+  // the words are counted first, so that a large paragraph's words are
+  // allocated once, at their exact number.
+  const TextLine* stop = paragraph.first;
+  std::size_t most = 0;
+  bool multi_byte = false;
+  for (; stop != paragraph.end && holds(*stop, prefix + suffix, utf8); ++stop) {
+    if (!utf8) {
+      most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
+      continue;
+    }
+    const long start = body_start(paragraph, *stop);
+    const long end = body_end(paragraph, *stop);
+    most += static_cast<std::size_t>(end - start + 1) / 2;
+    multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
+  }
+  if (most > kCountAbove) {
+    most = 0;
+    for (const TextLine* line = paragraph.first; line != stop; ++line) {
+      most += count_words(line->text + body_start(paragraph, *line),
+                          line->text + body_end(paragraph, *line));
+    }
+  }
+  words.keep_bytes(multi_byte);
+  if (!words.resize(most, message)) return false;
+  long longest = 0;
+  long* const bytes = multi_byte ? words.byte_lengths() : nullptr;
+  Word* const begin = words.begin();
+  const Word* made = nullptr;
+  if (utf8) {
+    made = paragraph.guess ? split_lines<true, true>(paragraph, stop, begin, bytes, longest)
+                           : split_lines<true, false>(paragraph, stop, begin, bytes, longest);
+  } else {
+    made = paragraph.guess ? split_lines<false, true>(paragraph, stop, begin, bytes, longest)
+                           : split_lines<false, false>(paragraph, stop, begin, bytes, longest);
+  }
+  words.truncate(static_cast<std::size_t>(made - words.begin()));
+  words.set_longest(longest);
+  if (stop != paragraph.end) {
+    error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",
+              static_cast<long>(stop - paragraph.first) + 1, prefix, suffix, prefix + suffix);
+    return false;
+  }
+  return true;
 }
 
 namespace {

@@ -121,6 +121,11 @@ struct ParagraphText {
   const TextLine* end;
   AffixLengths affixes;
   bool utf8 = false;
+  // Guess sentence breaks as the words are made: a sentence end followed
+  // by a capitalized word (any word under `cap`) joins it across one space
+  // on the same line, and otherwise stands an extra space from it.
+  bool guess = false;
+  bool cap = false;
 };
 
 long body_start_utf8(const ParagraphText& paragraph, const TextLine& line);
@@ -172,8 +177,9 @@ class WordTexts {
   bool first_ = true;  // no word handed out yet
 };
 
-// Cuts the bodies of the lines into words, which replace those in `words`.
-// The paragraph's first word keeps its line's indentation. A line shorter
+// Cuts the bodies of the lines into words, which replace those in `words`,
+// guessing sentence breaks when the paragraph says so. The paragraph's
+// first word keeps its line's indentation. A line shorter
 // than prefix and suffix together stops it with an error; the words of the
 // lines before it are kept.
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message);
@@ -185,11 +191,6 @@ bool word_ends_sentence(const char* text, long len);
 // without case counts as lower case), the terminators the ASCII ones.
 bool word_is_capitalized_utf8(const char* text, long bytes);
 bool word_ends_sentence_utf8(const char* text, long bytes);
-
-// Marks sentence ends; joins a sentence end to the following (capitalized,
-// or any under `cap`) word when one space separates them on the same line,
-// and otherwise gives that word an extra space.
-void mark_sentence_breaks(const ParagraphText& paragraph, WordList& words, bool cap);
 
 // Cuts every word longer than `body_width` into pieces of that length, or
 // under `Report` fails naming the first such word. With byte lengths kept,

@@ -37,7 +37,10 @@ struct Paragraph {
     if (now) build();
   }
 
-  ParagraphText text() const { return {lines.begin(), lines.end(), affixes}; }
+  bool guess = false;  // build guessing sentence breaks
+  bool cap = false;
+
+  ParagraphText text() const { return {lines.begin(), lines.end(), affixes, false, guess, cap}; }
 
   // Builds again, the old words replaced.
   bool build() {
@@ -276,8 +279,10 @@ TEST(WordListSentences, JoinsOrMarks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Paragraph p(c.lines, 0, c.suffix);
-    mark_sentence_breaks(p.text(), p.words, c.cap);
+    Paragraph p(c.lines, 0, c.suffix, false);
+    p.guess = true;
+    p.cap = c.cap;
+    ASSERT_TRUE(p.build());
     EXPECT_EQ(p.pieces(), c.words);
   }
 }
@@ -288,19 +293,19 @@ TEST(WordListSentences, NeverJoinsAcrossLinesThatTouchInMemory) {
   // away.
   char storage[] = "ends.\0Next";
   const TextLine lines[] = {{storage, 5}, {storage + 6, 4}};
-  const ParagraphText paragraph{lines, lines + 2, {}};
+  const ParagraphText paragraph{lines, lines + 2, {}, false, true};
   WordList words;
   ErrorMessage message;
   ASSERT_TRUE(build_word_list(paragraph, words, message));
-  mark_sentence_breaks(paragraph, words, false);
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[1].flags, WORD_EXTRA_SPACE);
   EXPECT_EQ(words[1].len, 4);
 }
 
 TEST(WordListLongWords, CutsIntoPiecesOfTheBodyWidth) {
-  Paragraph p({"x.  Abcdefghijklmnopqrstuvwxy.  Z 0123456789"});
-  mark_sentence_breaks(p.text(), p.words, false);
+  Paragraph p({"x.  Abcdefghijklmnopqrstuvwxy.  Z 0123456789"}, 0, 0, false);
+  p.guess = true;
+  ASSERT_TRUE(p.build());
   EXPECT_TRUE(handle_long_words(p.text(), p.words, 10, false, p.message));
   const unsigned X = WORD_EXTRA_SPACE;
   const unsigned E = WORD_ENDS_SENTENCE;
@@ -316,8 +321,9 @@ TEST(WordListLongWords, CutsIntoPiecesOfTheBodyWidth) {
 TEST(WordListLongWords, AJoinedWordCutAtItsSpaceKeepsTheSpace) {
   // [Aa. Bb] is one word under guess; cut at 4 the second piece begins
   // with the space that the join holds, and the walk must not skip it.
-  Paragraph p({"Aa. Bb cc"});
-  mark_sentence_breaks(p.text(), p.words, false);
+  Paragraph p({"Aa. Bb cc"}, 0, 0, false);
+  p.guess = true;
+  ASSERT_TRUE(p.build());
   EXPECT_TRUE(handle_long_words(p.text(), p.words, 3, false, p.message));
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"Aa.", " Bb", "cc"}));
 }
