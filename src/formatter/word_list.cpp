@@ -338,9 +338,9 @@ bool holds(const TextLine& line, long count, bool utf8) {
 }
 
 // Cuts the bodies of the lines [first, stop) into words at `out`, which
-// has room for them; returns the end of the words made. In the UTF-8
-// mode a word's length is its columns and its bytes go to `bytes` (when
-// not null; else the paragraph is ASCII text). The paragraph's first word
+// has room for them; returns the end of the words made. With kColumns (the
+// UTF-8 mode, on text with multi-byte characters) a word's length is its
+// columns and its bytes go to `bytes`. The paragraph's first word
 // takes its line's indentation along: it starts at its line's body start.
 //
 // With kSentences, sentence breaks are guessed as the words are made,
@@ -362,7 +362,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
     unsigned flags = 0;
     if constexpr (kSentences) {
       // Only text with multi-byte characters has more bytes than columns.
-      const bool characters = kColumns && bytes != nullptr && end - start != len;
+      const bool characters = kColumns && end - start != len;
       const long size = end - start;
       // Most words end in a letter or digit, and so end no sentence.
       if (!is_letter_or_digit(sentence_class(end[-1])) &&
@@ -375,7 +375,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
         if (skip == 1) {
           Word& p = out[-1];
           p.len += 1 + len;
-          if (kColumns && bytes != nullptr) bytes[out - words - 1] += 1 + size;
+          if (kColumns) bytes[out - words - 1] += 1 + size;
           p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
           longest = std::max(longest, p.len);
           return;
@@ -384,7 +384,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
       }
     }
     *out++ = new_word(len, flags, skip);
-    if (kColumns && bytes != nullptr) bytes[out - words - 1] = end - start;
+    if (kColumns) bytes[out - words - 1] = end - start;
     longest = std::max(longest, len);
   };
   const TextLine* line = paragraph.first;
@@ -449,7 +449,9 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   long* const bytes = multi_byte ? words.byte_lengths() : nullptr;
   Word* const begin = words.begin();
   const Word* made = nullptr;
-  if (utf8) {
+  // A paragraph of ASCII text alone takes the byte code under u as well:
+  // every character of it is one byte, one column wide.
+  if (multi_byte) {
     made = paragraph.guess ? split_lines<true, true>(paragraph, stop, begin, bytes, longest)
                            : split_lines<true, false>(paragraph, stop, begin, bytes, longest);
   } else {
