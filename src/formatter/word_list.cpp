@@ -358,7 +358,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
   // Adds the word [start, end), `skip` spaces after the word before.
   auto add = [&](const char* start, const char* end, unsigned char skip) {
     long len = end - start;
-    if constexpr (kColumns) len = static_cast<long>(measure_text(start, end).columns);
+    if constexpr (kColumns) len = static_cast<long>(measure_columns(start, end));
     unsigned flags = 0;
     if constexpr (kSentences) {
       // Only text with multi-byte characters has more bytes than columns.

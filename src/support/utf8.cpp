@@ -117,6 +117,61 @@ TextExtent measure_text(const char* begin, const char* end) {
   return extent;
 }
 
+namespace {
+
+// The width shared by every code point of each block of 64 below U+10000,
+// or kMixed where they differ: most characters beyond ASCII (the letters
+// of most scripts, CJK ideographs) lie in blocks of one width, whose
+// characters then need no table walk.
+constexpr unsigned char kMixed = 0xFF;
+constexpr std::size_t kBlocks = 0x10000 / 64;
+
+struct BlockWidths {
+  unsigned char width[kBlocks];
+  BlockWidths() : width{} {
+    for (std::size_t block = 0; block < kBlocks; ++block) {
+      const auto first = static_cast<char32_t>(block * 64);
+      const int shared = display_width(first);
+      width[block] = static_cast<unsigned char>(shared);
+      for (char32_t c = first + 1; c < first + 64; ++c) {
+        if (display_width(c) != shared) {
+          width[block] = kMixed;
+          break;
+        }
+      }
+    }
+  }
+};
+
+int width_of(char32_t code_point) {
+  static const BlockWidths blocks;
+  if (code_point < 0x10000) {
+    const unsigned char shared = blocks.width[code_point / 64];
+    if (shared != kMixed) return shared;
+  }
+  return display_width(code_point);
+}
+
+}  // namespace
+
+// Zero-width characters add nothing to the columns of the character they
+// join, so the columns are the widths of the characters decoded one after
+// the other, each once. E.g. "e" U+0301 "x" 漢: 1 + 0 + 1 + 2 = 4.
+std::size_t measure_columns(const char* begin, const char* end) {
+  std::size_t columns = 0;
+  for (const char* pos = begin; pos < end;) {
+    if (static_cast<unsigned char>(*pos) < 0x80) {
+      ++columns;
+      ++pos;
+      continue;
+    }
+    const DecodedChar c = utf8_decode(pos, end);
+    columns += static_cast<std::size_t>(width_of(c.code_point));
+    pos += c.length;
+  }
+  return columns;
+}
+
 bool is_ascii(const char* begin, const char* end) {
   return ascii_run(begin, end) == static_cast<std::size_t>(end - begin);
 }

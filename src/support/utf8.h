@@ -50,6 +50,9 @@ struct TextExtent {
 // Characters and columns of [begin, end), stepping as char_step does.
 TextExtent measure_text(const char* begin, const char* end);
 
+// The columns of measure_text(begin, end), found faster.
+std::size_t measure_columns(const char* begin, const char* end);
+
 // True when no byte of [begin, end) is 0x80 or above.
 bool is_ascii(const char* begin, const char* end);
 

@@ -305,10 +305,13 @@ TEST(CharStepTest, RandomTextMatchesReferenceGrouping) {
   // ASCII (with a run long enough to be scanned in chunks), invalid or
   // cut-short sequences, and zero-width, wide and other characters.
   std::vector<std::string> pieces = {
-      "a",       "Z",    " ",    "\t",       "\r",           "a longer run of plain ASCII text",
-      "\xFF",    "\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-      "\xC0\xAF"};
-  for (char32_t c : {0xE9, 0x301, 0x20DD, 0x200D, 0xAD, 0xFE0F, 0x6F22, 0xFF21, 0x1F44D, 0xE0041}) {
+      "a",        "Z",    " ",    "\t",       "\r",           "a longer run of plain ASCII text",
+      "\xFF",     "\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\xC0\xAF", "\x01", "\x7F"};
+  // Also characters of blocks of one width and of mixed blocks (Cyrillic
+  // with its combining marks, CJK beside the hexagrams).
+  for (char32_t c : {0xE9, 0x301, 0x20DD, 0x200D, 0xAD, 0xFE0F, 0x6F22, 0xFF21, 0x1F44D, 0xE0041,
+                     0x416, 0x483, 0x4E00, 0x4DC0, 0x3002, 0x5D0, 0x5B0}) {
     pieces.push_back(utf8(c));
   }
   std::mt19937 random(7);
@@ -326,6 +329,8 @@ TEST(CharStepTest, RandomTextMatchesReferenceGrouping) {
     const TextExtent extent = measure_text(text.data(), text.data() + text.size());
     ASSERT_EQ(extent.characters, want.size()) << testing::PrintToString(text);
     ASSERT_EQ(extent.columns, columns) << testing::PrintToString(text);
+    ASSERT_EQ(measure_columns(text.data(), text.data() + text.size()), columns)
+        << testing::PrintToString(text);
   }
 }
 
