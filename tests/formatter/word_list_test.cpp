@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/alloc_sweep.h"
@@ -131,16 +132,9 @@ TEST(WordListBuild, OutOfMemoryLeavesNoWordsAndNothingAllocated) {
   EXPECT_GE(failures, 1);
 }
 
-// A word as a byte-at-a-time reading of the bodies finds it.
-struct FoundWord {
-  std::string text;
-  unsigned skip;
-  bool operator==(const FoundWord&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const FoundWord& w) {
-  return out << "[" << w.text << "]/" << w.skip;
-}
+// A word's text and skip, as a byte-at-a-time reading of the bodies
+// finds them.
+using FoundWord = std::pair<std::string, unsigned>;
 
 // The words of the bodies [prefix, length - suffix) of `lines`, read one
 // byte at a time: runs of bytes other than the space; the first word of
