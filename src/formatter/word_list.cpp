@@ -119,14 +119,24 @@ std::size_t count_words(const char* p, const char* end) {
 // branch per byte.
 // E.g. in [ab  c] the mask has bytes 0, 1 and 4 set; the changes are at
 // 0 (start), 2 (stop) and 4 (start), and the word [c] stops at the end.
-template <class Found>
+// found() is also told whether the word may hold a byte of 0x80 or above:
+// with kBeyondAscii, whether some chunk that it touches holds one; else
+// never.
+template <bool kBeyondAscii, class Found>
 void split_words(const char* p, const char* end, Found&& found) {
   if constexpr (kEightAtATime) {
     const char* const start = p;
     const char* word = nullptr;  // the start of the word being read
+    bool beyond = false;         // of the word being read
     std::uint64_t before = 0;    // bit 7: the byte before the chunk is not a space
     for (const char* chunk = p; chunk < end; chunk += 8) {
-      const std::uint64_t word_bytes = non_spaces(load_chunk(start, chunk, end));
+      const std::uint64_t bytes = load_chunk(start, chunk, end);
+      const std::uint64_t word_bytes = non_spaces(bytes);
+      bool chunk_beyond = false;
+      if constexpr (kBeyondAscii) {
+        chunk_beyond = (bytes & ~kLow7) != 0;
+        beyond = beyond || chunk_beyond;
+      }
       std::uint64_t changes = word_bytes ^ ((word_bytes << 8) | before);
       before = word_bytes >> 56;
       while (changes != 0) {
@@ -134,15 +144,16 @@ void split_words(const char* p, const char* end, Found&& found) {
         changes &= changes - 1;
         if (word == nullptr) {
           word = at;
+          beyond = chunk_beyond;
         } else {
-          found(word, at);
+          found(word, at, beyond);
           word = nullptr;
         }
       }
     }
     // A byte past `end` reads as a space, so only a word that reaches the
     // end of the last whole chunk is still open.
-    if (word != nullptr) found(word, end);
+    if (word != nullptr) found(word, end, beyond);
     return;
   }
   const char* start = nullptr;  // of the word being read
@@ -150,11 +161,11 @@ void split_words(const char* p, const char* end, Found&& found) {
     if (*p != ' ') {
       if (start == nullptr) start = p;
     } else if (start != nullptr) {
-      found(start, p);
+      found(start, p, kBeyondAscii);
       start = nullptr;
     }
   }
-  if (start != nullptr) found(start, end);
+  if (start != nullptr) found(start, end, kBeyondAscii);
 }
 
 }  // namespace
@@ -355,10 +366,13 @@ template <bool kColumns, bool kSentences>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
                   long* const bytes, long& longest) {
   Word* out = words;
-  // Adds the word [start, end), `skip` spaces after the word before.
-  auto add = [&](const char* start, const char* end, unsigned char skip) {
+  // Adds the word [start, end), `skip` spaces after the word before;
+  // unless `beyond`, it is ASCII text, a column per byte.
+  auto add = [&](const char* start, const char* end, unsigned char skip, bool beyond) {
     long len = end - start;
-    if constexpr (kColumns) len = static_cast<long>(measure_columns(start, end));
+    if constexpr (kColumns) {
+      if (beyond) len = static_cast<long>(measure_columns(start, end));
+    }
     unsigned flags = 0;
     if constexpr (kSentences) {
       // Only text with multi-byte characters has more bytes than columns.
@@ -391,23 +405,26 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
   for (; line != stop && out == words; ++line) {
     const char* body = line->text + body_start(paragraph, *line);
     const char* before = nullptr;  // end of the word before, in this line
-    split_words(body, line->text + body_end(paragraph, *line),
-                [&](const char* start, const char* end) {
-                  if (out == words) {
-                    add(body, end, kSkipUnknown);
-                  } else {
-                    add(start, end, skip_between(before, start));
-                  }
-                  before = end;
-                });
+    split_words<kColumns>(body, line->text + body_end(paragraph, *line),
+                          [&](const char* start, const char* end, bool beyond) {
+                            // The indentation that the first word takes
+                            // along is spaces.
+                            if (out == words) {
+                              add(body, end, kSkipUnknown, beyond);
+                            } else {
+                              add(start, end, skip_between(before, start), beyond);
+                            }
+                            before = end;
+                          });
   }
   for (; line != stop; ++line) {
     const char* before = nullptr;
-    split_words(line->text + body_start(paragraph, *line), line->text + body_end(paragraph, *line),
-                [&](const char* start, const char* end) {
-                  add(start, end, before == nullptr ? kSkipUnknown : skip_between(before, start));
-                  before = end;
-                });
+    split_words<kColumns>(
+        line->text + body_start(paragraph, *line), line->text + body_end(paragraph, *line),
+        [&](const char* start, const char* end, bool beyond) {
+          add(start, end, before == nullptr ? kSkipUnknown : skip_between(before, start), beyond);
+          before = end;
+        });
   }
   return out;
 }
