@@ -387,6 +387,35 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
   return fit;
 }
 
+// A word's least total in the second passes: its candidates are offered
+// from the longest down, each with its own cost and the total of the word
+// after it (-1: that word has no breaking, so the candidate is passed
+// over). A shorter line costs no less, so once a cost is no less than the
+// best total, no shorter candidate can win and offer() says to stop. Of
+// equal totals the longer candidate stays. E.g. offers (cost 4, rest 1),
+// (1, 0) and (9, 0): totals 5, then 1, then 9 >= 1 stops: 1, the second.
+class LeastTotal {
+ public:
+  explicit LeastTotal(std::size_t count) : chosen_(static_cast<WordIndex>(count)) {}
+  bool offer(std::int64_t cost, std::int64_t rest, std::size_t stop) {
+    if (best_ >= 0 && cost >= best_) return false;
+    if (rest >= 0 && (best_ < 0 || rest + cost < best_)) {
+      best_ = rest + cost;
+      chosen_ = static_cast<WordIndex>(stop);
+    }
+    return true;
+  }
+  // The word's rating (-1 when no candidate was taken) and its break.
+  void settle(Word& word) const {
+    word.rating = best_;
+    word.break_at = chosen_;
+  }
+
+ private:
+  std::int64_t best_ = -1;
+  WordIndex chosen_;
+};
+
 // Each word w takes, of its candidates that reach the best shortest line r
 // (the final line only under `last`, and a final line costs nothing
 // without it), the one with the least total: (W - n)^2 for the candidate
@@ -427,33 +456,20 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
       stop = window.stop();
       n = window.length();
     }
-    std::int64_t best = -1;
-    auto chosen = static_cast<WordIndex>(count);
+    LeastTotal least(count);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
         words[k].rating = 0;
         words[k].break_at = static_cast<WordIndex>(count);
         continue;
       }
-      if (n >= r) {
-        best = square(width - n);
-        chosen = static_cast<WordIndex>(count);
-      }
+      if (n >= r) least.offer(square(width - n), 0, count);
       n -= words[--stop].extent;
     }
-    for (; stop > k; n -= words[stop - 1].extent, --stop) {
-      const std::int64_t rest = words[stop].rating;
-      if (n < r) break;
-      const std::int64_t cost = square(width - n);
-      if (best >= 0 && cost >= best) break;
-      if (rest < 0) continue;
-      if (best < 0 || rest + cost < best) {
-        best = rest + cost;
-        chosen = static_cast<WordIndex>(stop);
-      }
+    for (; stop > k && n >= r; n -= words[stop - 1].extent, --stop) {
+      if (!least.offer(square(width - n), words[stop].rating, stop)) break;
     }
-    words[k].rating = best;
-    words[k].break_at = chosen;
+    least.settle(words[k]);
   }
 }
 
@@ -533,14 +549,12 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
     return false;
   }
   for (std::size_t k = count; k-- > 0;) {
-    std::int64_t best = -1;
-    auto chosen = static_cast<WordIndex>(count);
+    LeastTotal least(count);
     auto [longest, n] = kept_longest(words[k], k);
     for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
       const bool final_line = stop == count;
       if (final_line && !last) {  // costs nothing and wins
-        best = 0;
-        chosen = static_cast<WordIndex>(count);
+        least.offer(0, 0, count);
         break;
       }
       const std::size_t gaps = stop - 1 - k;
@@ -552,16 +566,9 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
       const auto g = static_cast<std::int64_t>(gaps);
       const std::int64_t q = spare / g;
       const std::int64_t t = spare % g;
-      const std::int64_t cost = t + q * (spare + t);
-      if (best >= 0 && cost >= best) break;
-      if (rest < 0) continue;
-      if (best < 0 || rest + cost < best) {
-        best = rest + cost;
-        chosen = static_cast<WordIndex>(stop);
-      }
+      if (!least.offer(t + q * (spare + t), rest, stop)) break;
     }
-    words[k].rating = best;
-    words[k].break_at = chosen;
+    least.settle(words[k]);
   }
   if (words[0].rating < 0) {
     error_impossibility(message, 3);
