@@ -312,6 +312,12 @@ long two_line_bound(const WordList& words, long width, std::size_t first_stop, l
 // - At any other width v, a smaller difference needs r(v) >= v - d + 1,
 //   which reaches() decides, mostly much faster than bottleneck() works
 //   r(v) out; where it is not reached, v cannot do better than d.
+// - Where it is reached and v - d + 1 equals the r that bottleneck() found
+//   at the last width where it ran, r(v) is exactly that (it is no more
+//   than r at that wider width), and bottleneck() need not run. No shorter
+//   longest line L comes with it, so the next width is v - 1.
+//   E.g. r(12) = 8 with a longest line of 12, so d = 4; at 11 lines of
+//   11 - 4 + 1 = 8 or more are reached: r(11) = 8, d = 3, and no run.
 // - The difference is never below 0, so a difference of 0 ends the search.
 //
 // Only a strictly smaller difference replaces the best, so of equal ones
@@ -327,9 +333,10 @@ long two_line_bound(const WordList& words, long width, std::size_t first_stop, l
 // longest 5: d = 2 at width 5. The next width, 4, is below the longest
 // word: the width is 5.
 //
-// The width chosen is one where bottleneck() ran, or the longest line L of
-// the breaking it found there, which has the same r; so r at the chosen
-// width comes along without another run.
+// The width chosen is one where bottleneck() ran, the longest line L of
+// the breaking it found there, which has the same r, or one where r was
+// found as above; so r at the chosen width comes along without another
+// run.
 struct Fit {
   long width;
   long bottleneck;  // r at that width
@@ -353,7 +360,9 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
   long best = body_width + 1;
   bool positions = false;  // the words' ratings hold their positions
   std::int64_t end = 0;
+  long known = -1;  // r at the last width where bottleneck() ran
   for (long w = body_width; w >= longest && best > 0;) {
+    bool deduced = false;  // r(w) is `known`, without a run
     while (first_length > w) first_length -= words[--first_stop].extent;
     if (first_stop < count && w - first_length >= best) {
       w = first_length + best - 1;
@@ -371,9 +380,15 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
         --w;
         continue;
       }
+      deduced = w - best + 1 == known;
     }
-    const auto [r, line] = bottleneck<true>(words, w, last);
-    positions = false;
+    BestShortest found{known, w};
+    if (!deduced) {
+      found = bottleneck<true>(words, w, last);
+      known = found.value;
+      positions = false;
+    }
+    const auto [r, line] = found;
     if (r == w) {  // no difference is less
       fit = {w, r};
       break;
