@@ -205,58 +205,77 @@ std::int64_t set_positions(WordList& words) {
   return position;
 }
 
-// Whether some breaking at `width` has every counted line `least` long or
-// more, that is r(width) >= least: a search forward from the first word
-// over the words that can begin a line of such a breaking. The lines from
-// a word s that are long and short enough end just before the words of
-// one interval, and both its ends only move forward with s, so the words
-// found are kept as a queue of disjoint intervals in order. Where no such
+// The least longest line L over the breakings at `width` whose counted
+// lines are all `least` long or more, the final line (which must fit too)
+// counting for L; -1 where there is none, that is where r(width) < least.
+// A search forward from the first word over the words that can begin a
+// line of such a breaking. The lines from a word s that are long and short
+// enough end just before the words of one interval, and both its ends only
+// move forward with s, so the words found are kept as a queue of disjoint
+// intervals in order. Each word found keeps in break_at the least longest
+// line of the lines before it, final once the search gets to it, as every
+// line that ends before it begins at a word before it. Where no such
 // breaking exists the search mostly dies out after some lines, having
 // looked only at the words that can begin a line. The words' ratings must
 // hold their positions, `end` being that of the end. When the queue is
 // full, a new interval is joined to the last one with the words between
-// them: the search then finds more words than there are, and may answer
-// yes where the answer is no, which only costs the exact work that a yes
-// leads to; a no stays a no.
+// them, which are marked as not found. A word whose lines before are
+// already no shorter than an L found leads to no less.
 //
 // Example, width 5, least 3, words [abcd abc abcde abcde]: from abcd the
 // line [abcd] (4) ends before abc; from abc, [abc] (3) before the first
 // abcde; from there [abcde] (5) before the second, which begins a final
-// line that fits: yes. At width 6 with least 4, [abcd] leads to abc, but
-// [abc] is too short and [abc abcde] (9) too long: no.
-bool reaches(const WordList& words, std::int64_t end, long width, bool last, long least) {
+// line that fits: L is 5, the only breaking. At width 6 with least 4,
+// [abcd] leads to abc, but [abc] is too short and [abc abcde] (9) too
+// long: -1.
+long least_longest_line(WordList& words, std::int64_t end, long width, bool last, long least) {
   const std::size_t count = words.size();
   constexpr std::size_t kQueue = 64;
+  constexpr WordIndex kNotFound = 0xFFFFFFFF;  // above every width
   std::size_t begins[kQueue];
   std::size_t ends[kQueue];
   std::size_t front = 0;
   std::size_t back = 1;  // the queue holds [front, back)
   begins[0] = 0;
   ends[0] = 1;
-  std::size_t low = 1;   // the first word a line from s can end before, long enough
-  std::size_t high = 1;  // just past the last one, short enough
+  words[0].break_at = 0;
+  WordIndex found = kNotFound;  // the least L found
+  std::size_t low = 1;          // the first word a line from s can end before, long enough
+  std::size_t high = 1;         // just past the last one, short enough
   for (; front != back; ++front) {
     for (std::size_t s = begins[front % kQueue]; s < ends[front % kQueue]; ++s) {
+      const WordIndex before = words[s].break_at;
+      if (before >= found) continue;  // also a word not found
       const std::int64_t base = words[s].rating + gap_before(words[s]);
       const std::int64_t final_length = end - base;
-      if (final_length <= width && (!last || final_length >= least)) return true;
+      if (final_length <= width && (!last || final_length >= least)) {
+        found = std::min(found, std::max(before, static_cast<WordIndex>(final_length)));
+      }
       if (low <= s) low = s + 1;
       while (low < count && words[low].rating - base < least) ++low;
       if (high < low) high = low;
       while (high < count && words[high].rating - base <= width) ++high;
       if (low == high) continue;
       std::size_t& last_end = ends[(back - 1) % kQueue];
+      std::size_t fresh = low;  // from here on the words are first found from s
       if (low <= last_end || back - front == kQueue) {
         // Joins the last interval (maybe the one being walked).
+        for (std::size_t j = last_end; j < low; ++j) words[j].break_at = kNotFound;
+        fresh = std::max(low, last_end);
         if (high > last_end) last_end = high;
       } else {
         begins[back % kQueue] = low;
         ends[back % kQueue] = high;
         ++back;
       }
+      for (std::size_t j = low; j < high; ++j) {
+        const auto line = static_cast<WordIndex>(words[j].rating - base);
+        const WordIndex longest = std::max(before, line);
+        if (j >= fresh || longest < words[j].break_at) words[j].break_at = longest;
+      }
     }
   }
-  return false;
+  return found == kNotFound ? -1 : static_cast<long>(found);
 }
 
 // F2(v) of fitting_width() below, for a paragraph that needs more than
@@ -286,10 +305,10 @@ long two_line_bound(const WordList& words, long width, std::size_t first_stop, l
 
 // Under `fit`: the width w, from `body_width` down to the longest word,
 // whose difference w - r(w) from its best shortest line r(w) is least, the
-// widest of equal ones. bottleneck() works out r(w) only at the widths
-// where the bounds below leave a chance of a smaller difference than the
-// best d so far, which gives the same result as working it out at every
-// width from the widest down:
+// widest of equal ones. r is worked out only at the widths where the
+// bounds below leave a chance of a smaller difference than the best d so
+// far, which gives the same result as working it out at every width from
+// the widest down:
 //
 // - r never grows as the width shrinks: a breaking into lines that fit a
 //   width fits every wider one, and its value does not shrink there. So
@@ -309,15 +328,24 @@ long two_line_bound(const WordList& words, long width, std::size_t first_stop, l
 //   that line's length and the longest line from j that fits v (which
 //   counts only when it is not the final line, or under `last`). F2 too
 //   never grows as the width shrinks, and is worked out from a few words.
-// - At any other width v, a smaller difference needs r(v) >= v - d + 1,
-//   which reaches() decides, mostly much faster than bottleneck() works
-//   r(v) out; where it is not reached, v cannot do better than d.
-// - Where it is reached and v - d + 1 equals the r that bottleneck() found
-//   at the last width where it ran, r(v) is exactly that (it is no more
-//   than r at that wider width), and bottleneck() need not run. No shorter
-//   longest line L comes with it, so the next width is v - 1.
-//   E.g. r(12) = 8 with a longest line of 12, so d = 4; at 11 lines of
-//   11 - 4 + 1 = 8 or more are reached: r(11) = 8, d = 3, and no run.
+// - At any other width v, a smaller difference needs r(v) >= t = v - d + 1,
+//   which least_longest_line() decides, mostly much faster than
+//   bottleneck() works r(v) out; where it is not reached, v cannot do
+//   better than d.
+// - Each step also caps r at the width tried next and below: at r(w) after
+//   bottleneck() at w, at F(v) or F2(v) where those bounds skip widths, at
+//   t - 1 where t is not reached. A width whose t is above the cap cannot
+//   reach it. Where t is reached and is the cap, r(v) is exactly t, and
+//   the least longest line L of the breakings that reach t, which
+//   least_longest_line() gives, does what bottleneck()'s L does: every
+//   width from L up to v has r = t; and below L no breaking reaches t, so
+//   the cap becomes t - 1. (The next width after each step has t at the
+//   cap or one above it, so the cap is always what t meets; bottleneck()
+//   runs only at the body width, or where the paragraph fits one line.)
+//   E.g. r(12) = 8 with a longest line of 12, so d = 4 and the cap 8; at
+//   11, t = 11 - 4 + 1 = 8 is reached with lines of at most 10, so r(11)
+//   = r(10) = 8, d = 2 at width 10, and the cap is 7; at 9, t is 8, above
+//   the cap, and at 8 t is 7, the cap.
 // - The difference is never below 0, so a difference of 0 ends the search.
 //
 // Only a strictly smaller difference replaces the best, so of equal ones
@@ -333,10 +361,8 @@ long two_line_bound(const WordList& words, long width, std::size_t first_stop, l
 // longest 5: d = 2 at width 5. The next width, 4, is below the longest
 // word: the width is 5.
 //
-// The width chosen is one where bottleneck() ran, the longest line L of
-// the breaking it found there, which has the same r, or one where r was
-// found as above; so r at the chosen width comes along without another
-// run.
+// The width chosen is one where r was worked out, or an L that has the
+// same r; so r at the chosen width comes along without another run.
 struct Fit {
   long width;
   long bottleneck;  // r at that width
@@ -360,33 +386,43 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
   long best = body_width + 1;
   bool positions = false;  // the words' ratings hold their positions
   std::int64_t end = 0;
-  long known = -1;  // r at the last width where bottleneck() ran
+  long cap = body_width;  // r at the width being tried and below is at most this
   for (long w = body_width; w >= longest && best > 0;) {
-    bool deduced = false;  // r(w) is `known`, without a run
     while (first_length > w) first_length -= words[--first_stop].extent;
     if (first_stop < count && w - first_length >= best) {
+      cap = std::min(cap, first_length);
       w = first_length + best - 1;
       continue;
     }
+    BestShortest found{-1, 0};  // -1: r(w) not known yet
     if (best <= body_width && first_stop < count) {
-      const long bound = two_line_bound(words, w, first_stop, first_length, last, w - best + 1);
+      const long least = w - best + 1;
+      const long bound = two_line_bound(words, w, first_stop, first_length, last, least);
       if (w - bound >= best) {
+        cap = std::min(cap, bound);
         w = bound + best - 1;
+        continue;
+      }
+      if (least > cap) {
+        --w;
         continue;
       }
       if (!positions) end = set_positions(words);
       positions = true;
-      if (!reaches(words, end, w, last, w - best + 1)) {
+      const long line = least_longest_line(words, end, w, last, least);
+      if (line < 0) {
+        cap = least - 1;
         --w;
         continue;
       }
-      deduced = w - best + 1 == known;
+      if (least == cap) found = {least, line};
     }
-    BestShortest found{known, w};
-    if (!deduced) {
+    if (found.value < 0) {
       found = bottleneck<true>(words, w, last);
-      known = found.value;
       positions = false;
+      cap = found.value;
+    } else {
+      cap = found.value - 1;  // below the least longest line
     }
     const auto [r, line] = found;
     if (r == w) {  // no difference is less
