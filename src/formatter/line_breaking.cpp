@@ -339,9 +339,10 @@ long two_line_bound(const WordList& words, long width, std::size_t first_stop, l
 //   the least longest line L of the breakings that reach t, which
 //   least_longest_line() gives, does what bottleneck()'s L does: every
 //   width from L up to v has r = t; and below L no breaking reaches t, so
-//   the cap becomes t - 1. (The next width after each step has t at the
-//   cap or one above it, so the cap is always what t meets; bottleneck()
-//   runs only at the body width, or where the paragraph fits one line.)
+//   the cap becomes t - 1. (After each step the next width has t at the
+//   cap or above it, and each width passed over brings t one lower, so
+//   every t searched for is the cap; bottleneck() runs only at the body
+//   width, or where the paragraph fits one line.)
 //   E.g. r(12) = 8 with a longest line of 12, so d = 4 and the cap 8; at
 //   11, t = 11 - 4 + 1 = 8 is reached with lines of at most 10, so r(11)
 //   = r(10) = 8, d = 2 at width 10, and the cap is 7; at 9, t is 8, above
