@@ -60,8 +60,7 @@ long tab_column(const TextStore& store, const TabStops& tabs) {
   if (!tabs.utf8) return store.line_length();
   const char* start = store.line_start();
   return tabs.columns +
-         static_cast<long>(
-             measure_text(start + tabs.measured, start + store.line_length()).columns);
+         static_cast<long>(measure_columns(start + tabs.measured, start + store.line_length()));
 }
 
 // Appends the special byte c, or what stands for it, to the line.

@@ -104,9 +104,8 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Pipel
   const char* suffix = line.text + length - suffix_len;
   long fill = s.width - info.prefix_len - suffix_len;
   if (pipeline.utf8) {
-    fill = s.width -
-           static_cast<long>(measure_text(line.text, line.text + info.prefix_len).columns) -
-           static_cast<long>(measure_text(suffix, line.text + length).columns);
+    fill = s.width - static_cast<long>(measure_columns(line.text, line.text + info.prefix_len)) -
+           static_cast<long>(measure_columns(suffix, line.text + length));
   }
   if (fill < 0) {
     error_impossibility(message, 5);

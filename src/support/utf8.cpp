@@ -246,7 +246,7 @@ CharSpan trailing_chars(const char* begin, const char* end, long count) {
     span.characters += 1;
   }
   span.bytes = end - pos;
-  span.columns = static_cast<long>(measure_text(pos, end).columns);
+  span.columns = static_cast<long>(measure_columns(pos, end));
   return span;
 }
 
