@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formatter/line_breaking_reference.h"
 #include "testing/toolkit.h"
 
 namespace kox {
@@ -441,6 +442,82 @@ TEST(LineBreakingSearch, ReachesTheBestValuesOfEveryBreaking) {
   EXPECT_GT(broken_lines, 1000);
   EXPECT_GT(narrowed, 300);
   EXPECT_GT(justified, 300);
+}
+
+// ---- against the plain dynamic programs, on large paragraphs ----
+
+// The first word of each line after the first, read from `break_at`.
+std::vector<std::size_t> breaks_of(const WordList& words) {
+  std::vector<std::size_t> breaks;
+  for (std::size_t k = 0; k < words.size(); k = words[k].break_at) {
+    breaks.push_back(words[k].break_at);
+    if (words[k].break_at <= k) break;
+  }
+  return breaks;
+}
+
+// A paragraph of `count` words of random lengths from 1 up to `longest`
+// (one in a hundred of 0, as a word of zero-width characters is), each
+// marked for an extra space with chance 1 in `extra_one_in` (never for 0).
+void random_lengths(std::mt19937& random, std::size_t count, long longest, unsigned extra_one_in,
+                    WordList& words) {
+  ErrorMessage message;
+  words.clear();
+  EXPECT_TRUE(words.resize(count, message));
+  for (Word& w : words) {
+    w = Word{};
+    w.len = random() % 100 == 0
+                ? 0
+                : 1 + static_cast<long>(random() % static_cast<unsigned long>(longest));
+    if (extra_one_in != 0 && random() % extra_one_in == 0) w.flags = WORD_EXTRA_SPACE;
+  }
+}
+
+// The fast searches, fit among them with its pruning bounds and interval
+// queue, must choose the very breaks that the plain programs choose, on
+// paragraphs of up to a few thousand words at widths up to several
+// hundred: small and large, of short and long words, with few and many
+// extra spaces, with and without `last`.
+TEST(LineBreakingSearch, BreaksAsThePlainDynamicPrograms) {
+  std::mt19937 random(16);
+  auto pick = [&](unsigned long n) { return static_cast<long>(random() % n); };
+  int narrowed = 0;
+  int large = 0;
+  for (int round = 0; round < 200; ++round) {
+    const long size_class = pick(10);
+    const auto count = static_cast<std::size_t>(size_class < 4   ? pick(40)
+                                                : size_class < 8 ? 40 + pick(400)
+                                                                 : 1000 + pick(2200));
+    const long longest_word =
+        std::vector<long>{1, 2, 3, 5, 8, 13, 30}[static_cast<std::size_t>(pick(7))];
+    const unsigned extra_one_in =
+        std::vector<unsigned>{0, 2, 5, 20}[static_cast<std::size_t>(pick(4))];
+    WordList words;
+    random_lengths(random, count, longest_word, extra_one_in, words);
+    // Wide widths on the large paragraphs cost the plain fit search much
+    // time (a program per width), so they stay narrower there.
+    const long widest = count > 1000 ? 150 : 700;
+    const long body_width = longest_word + pick(static_cast<unsigned long>(widest));
+    const bool last = pick(2) == 0;
+    if (count >= 1000) ++large;
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(count) + " words up to " +
+                 std::to_string(longest_word) + ", width " + std::to_string(body_width) +
+                 (last ? " last" : ""));
+    EXPECT_EQ(best_shortest_line(words, body_width, last),
+              testing::plain_best_shortest_line(words, body_width, last));
+    for (bool fit : {false, true}) {
+      const std::vector<std::size_t> expected = testing::plain_breaks(words, body_width, fit, last);
+      ErrorMessage message;
+      const bool ok = break_lines(words, body_width, fit, last, message);
+      ASSERT_EQ(ok, !expected.empty() || count == 0) << "fit " << fit << ": " << message.text;
+      EXPECT_EQ(breaks_of(words), expected) << "fit " << fit;
+      if (fit && !expected.empty() &&
+          expected != testing::plain_breaks(words, body_width, false, last))
+        ++narrowed;
+    }
+  }
+  EXPECT_GT(large, 25);
+  EXPECT_GT(narrowed, 50);
 }
 
 }  // namespace

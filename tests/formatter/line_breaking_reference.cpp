@@ -1,0 +1,82 @@
+#include "formatter/line_breaking_reference.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kox::testing {
+
+namespace {
+
+// Calls line(stop, n) for every line [k, stop) that fits `width`, from
+// the shortest up, n being its natural length.
+template <class Line>
+void each_line(const WordList& words, std::size_t k, long width, Line&& line) {
+  long n = words[k].len;
+  for (std::size_t stop = k + 1; n <= width; ++stop) {
+    line(stop, n);
+    if (stop == words.size()) break;
+    n += gap_before(words[stop]) + words[stop].len;
+  }
+}
+
+}  // namespace
+
+long plain_best_shortest_line(const WordList& words, long width, bool last) {
+  const std::size_t count = words.size();
+  if (count == 0) return width;
+  // best[k]: the best shortest line of the words from k to the end.
+  std::vector<long> best(count + 1, -1);
+  for (std::size_t k = count; k-- > 0;) {
+    each_line(words, k, width, [&](std::size_t stop, long n) {
+      const long value = stop == count ? (last ? n : width) : std::min(n, best[stop]);
+      best[k] = std::max(best[k], value);
+    });
+  }
+  return best[0];
+}
+
+std::vector<std::size_t> plain_breaks(const WordList& words, long body_width, bool fit, bool last) {
+  const std::size_t count = words.size();
+  if (count == 0) return {};
+  long width = body_width;
+  long r = plain_best_shortest_line(words, width, last);
+  if (fit) {
+    long longest = 0;
+    for (const Word& w : words) longest = std::max(longest, w.len);
+    long least = -1;
+    for (long w = body_width; w >= longest; --w) {
+      const long rw = plain_best_shortest_line(words, w, last);
+      if (least < 0 || w - rw < least) {
+        least = w - rw;
+        width = w;
+        r = rw;
+      }
+    }
+  }
+  if (r < 0) return {};
+  // total[k]: the least sum of squared shortfalls of the words from k to
+  // the end with every counted line r or longer, -1 for none; next[k]:
+  // the line's end that gives it.
+  std::vector<std::int64_t> total(count + 1, -1);
+  std::vector<std::size_t> next(count + 1, count);
+  total[count] = 0;
+  for (std::size_t k = count; k-- > 0;) {
+    // Of equal sums the longer line wins: the last one offered.
+    each_line(words, k, width, [&](std::size_t stop, long n) {
+      const bool counted = stop != count || last;
+      if ((counted && n < r) || total[stop] < 0) return;
+      const std::int64_t shortfall = width - n;
+      const std::int64_t sum = (counted ? shortfall * shortfall : 0) + total[stop];
+      if (total[k] < 0 || sum <= total[k]) {
+        total[k] = sum;
+        next[k] = stop;
+      }
+    });
+  }
+  if (total[0] < 0) return {};
+  std::vector<std::size_t> breaks;
+  for (std::size_t k = 0; k < count; k = next[k]) breaks.push_back(next[k]);
+  return breaks;
+}
+
+}  // namespace kox::testing
