@@ -51,7 +51,8 @@ void BM_Break(benchmark::State& state, Method method, bool fit, bool last) {
     for (const auto& b : lists) {
       // Paragraphs that cannot be justified fail at once, as in use.
       if (method == Method::kLines) {
-        benchmark::DoNotOptimize(break_lines(*b.words, b.body_width, fit, last, message));
+        benchmark::DoNotOptimize(
+            break_lines(*b.words, b.body_width, {.fit = fit, .last = last}, message));
       } else {
         benchmark::DoNotOptimize(break_justified(*b.words, b.body_width, last, message));
       }
@@ -82,7 +83,7 @@ void BM_BreakLongParagraph(benchmark::State& state) {
   }
   const long width = state.range(0);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(break_lines(words, width, false, false, message));
+    benchmark::DoNotOptimize(break_lines(words, width, {}, message));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
 }

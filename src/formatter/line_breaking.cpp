@@ -81,8 +81,44 @@ void set_extents(WordList& words) {
   }
 }
 
+// Word::rating and Word::break_at are the passes' two working values per
+// word. Each meaning they take has its accessor below, and the passes read
+// and write them through it alone; break_at ends with the meaning its name
+// says, the first word of the next line (next_line()).
+
+// rating: the best shortest line of the words from this one to the end
+// (bottleneck()), or the least widest need of a justified breaking of
+// them (break_justified()'s first pass).
+std::int64_t& value_to_end(Word& word) {
+  return word.rating;
+}
+// rating: the sum of the extents of the words before this one
+// (least_longest_line()).
+std::int64_t& position(Word& word) {
+  return word.rating;
+}
+// rating: the least total of the second passes from this word to the
+// end, -1 when no breaking from it is allowed.
+std::int64_t& total_to_end(Word& word) {
+  return word.rating;
+}
+// break_at: the longest line of the breaking that bottleneck<true> found
+// from this word.
+WordIndex& longest_line_found(Word& word) {
+  return word.break_at;
+}
+// break_at: the least longest line of the lines before this word in
+// least_longest_line()'s search, or its "not found".
+WordIndex& longest_before(Word& word) {
+  return word.break_at;
+}
+// break_at: the first word of the line after the one this word begins.
+WordIndex& next_line(Word& word) {
+  return word.break_at;
+}
+
 // The first pass of each method finds every word's longest candidate; it
-// leaves it in `break_at`, which the second pass at the same width reads
+// packs it into `break_at`, which the second pass at the same width reads
 // back before it sets it, instead of finding it again. Both numbers are
 // below 2^16: the length is at most the width, and every word of a line
 // but the first takes two columns or more of it.
@@ -146,9 +182,9 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
     const long n = span + w.extent - gap_before(w);
     if (n > width) break;
     span += w.extent;
-    words[--first].rating = last ? n : width;
+    value_to_end(words[--first]) = last ? n : width;
     if constexpr (kLongestLine) {
-      words[first].break_at = static_cast<WordIndex>(n);
+      longest_line_found(words[first]) = static_cast<WordIndex>(n);
     } else {
       keep_longest(words[first], first, count, n);
     }
@@ -167,42 +203,45 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
       // on their values (a candidate that cannot win changes nothing), then
       // the shorter ones while they might.
       if (stop >= k + 2) {
-        const std::int64_t value = std::min<std::int64_t>(n, words[stop].rating);
-        const long line1 = std::max(n, static_cast<long>(words[stop].break_at));
+        const std::int64_t value = std::min<std::int64_t>(n, value_to_end(words[stop]));
+        const long line1 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
         n -= words[--stop].extent;
-        const std::int64_t value2 = std::min<std::int64_t>(n, words[stop].rating);
-        const long line2 = std::max(n, static_cast<long>(words[stop].break_at));
+        const std::int64_t value2 = std::min<std::int64_t>(n, value_to_end(words[stop]));
+        const long line2 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
         best = std::max(value, value2);
         if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
         n -= words[stop - 1].extent;
         --stop;
       }
       for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-        const std::int64_t following = words[stop].rating;
+        const std::int64_t following = value_to_end(words[stop]);
         const std::int64_t value = n < following ? n : following;
         if (value > best) {
           best = value;
-          if constexpr (kLongestLine) line = std::max(n, static_cast<long>(words[stop].break_at));
+          if constexpr (kLongestLine) {
+            line = std::max(n, static_cast<long>(longest_line_found(words[stop])));
+          }
         }
       }
-      words[k].rating = best;
-      if constexpr (kLongestLine) words[k].break_at = static_cast<WordIndex>(line);
+      value_to_end(words[k]) = best;
+      if constexpr (kLongestLine) longest_line_found(words[k]) = static_cast<WordIndex>(line);
     }
   }
-  return {static_cast<long>(words[0].rating), static_cast<long>(words[0].break_at)};
+  return {static_cast<long>(value_to_end(words[0])),
+          static_cast<long>(longest_line_found(words[0]))};
 }
 
-// Sets each word's rating to the sum of the extents of the words before it
+// Sets each word's position() to the sum of the extents of the words before it
 // (its position), so that the natural length of the line [s, e) is the
 // position of e less that of s and less the gap of s; the end of the
 // paragraph, as word `count`, has the position returned.
 std::int64_t set_positions(WordList& words) {
-  std::int64_t position = 0;
+  std::int64_t sum = 0;
   for (Word& w : words) {
-    w.rating = position;
-    position += w.extent;
+    position(w) = sum;
+    sum += w.extent;
   }
-  return position;
+  return sum;
 }
 
 // The least longest line L over the breakings at `width` whose counted
@@ -212,12 +251,12 @@ std::int64_t set_positions(WordList& words) {
 // line of such a breaking. The lines from a word s that are long and short
 // enough end just before the words of one interval, and both its ends only
 // move forward with s, so the words found are kept as a queue of disjoint
-// intervals in order. Each word found keeps in break_at the least longest
+// intervals in order. Each word found keeps in longest_before() the least longest
 // line of the lines before it, final once the search gets to it, as every
 // line that ends before it begins at a word before it. Where no such
 // breaking exists the search mostly dies out after some lines, having
-// looked only at the words that can begin a line. The words' ratings must
-// hold their positions, `end` being that of the end. When the queue is
+// looked only at the words that can begin a line. The words' position()s
+// must be set, `end` being that of the end. When the queue is
 // full, a new interval is joined to the last one with the words between
 // them, which are marked as not found. A word whose lines before are
 // already no shorter than an L found leads to no less.
@@ -238,29 +277,29 @@ long least_longest_line(WordList& words, std::int64_t end, long width, bool last
   std::size_t back = 1;  // the queue holds [front, back)
   begins[0] = 0;
   ends[0] = 1;
-  words[0].break_at = 0;
+  longest_before(words[0]) = 0;
   WordIndex found = kNotFound;  // the least L found
   std::size_t low = 1;          // the first word a line from s can end before, long enough
   std::size_t high = 1;         // just past the last one, short enough
   for (; front != back; ++front) {
     for (std::size_t s = begins[front % kQueue]; s < ends[front % kQueue]; ++s) {
-      const WordIndex before = words[s].break_at;
+      const WordIndex before = longest_before(words[s]);
       if (before >= found) continue;  // also a word not found
-      const std::int64_t base = words[s].rating + gap_before(words[s]);
+      const std::int64_t base = position(words[s]) + gap_before(words[s]);
       const std::int64_t final_length = end - base;
       if (final_length <= width && (!last || final_length >= least)) {
         found = std::min(found, std::max(before, static_cast<WordIndex>(final_length)));
       }
       if (low <= s) low = s + 1;
-      while (low < count && words[low].rating - base < least) ++low;
+      while (low < count && position(words[low]) - base < least) ++low;
       if (high < low) high = low;
-      while (high < count && words[high].rating - base <= width) ++high;
+      while (high < count && position(words[high]) - base <= width) ++high;
       if (low == high) continue;
       std::size_t& last_end = ends[(back - 1) % kQueue];
       std::size_t fresh = low;  // from here on the words are first found from s
       if (low <= last_end || back - front == kQueue) {
         // Joins the last interval (maybe the one being walked).
-        for (std::size_t j = last_end; j < low; ++j) words[j].break_at = kNotFound;
+        for (std::size_t j = last_end; j < low; ++j) longest_before(words[j]) = kNotFound;
         fresh = std::max(low, last_end);
         if (high > last_end) last_end = high;
       } else {
@@ -269,9 +308,10 @@ long least_longest_line(WordList& words, std::int64_t end, long width, bool last
         ++back;
       }
       for (std::size_t j = low; j < high; ++j) {
-        const auto line = static_cast<WordIndex>(words[j].rating - base);
+        const auto line = static_cast<WordIndex>(position(words[j]) - base);
         const WordIndex longest = std::max(before, line);
-        if (j >= fresh || longest < words[j].break_at) words[j].break_at = longest;
+        WordIndex& before_j = longest_before(words[j]);
+        if (j >= fresh || longest < before_j) before_j = longest;
       }
     }
   }
@@ -385,7 +425,7 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
   }
   Fit fit{body_width, 0};
   long best = body_width + 1;
-  bool positions = false;  // the words' ratings hold their positions
+  bool positions = false;  // the words' position()s are set
   std::int64_t end = 0;
   long cap = body_width;  // r at the width being tried and below is at most this
   for (long w = body_width; w >= longest && best > 0;) {
@@ -457,10 +497,10 @@ class LeastTotal {
     }
     return true;
   }
-  // The word's rating (-1 when no candidate was taken) and its break.
+  // The word's total (-1 when no candidate was taken) and its break.
   void settle(Word& word) const {
-    word.rating = best_;
-    word.break_at = chosen_;
+    total_to_end(word) = best_;
+    next_line(word) = chosen_;
   }
 
  private:
@@ -483,7 +523,7 @@ class LeastTotal {
 // A word from which no breaking keeps every counted line to r or more
 // gets -1, as does every word whose candidates of r or more all lead to
 // such words. With kRated, the first pass left each word's bottleneck in
-// its rating and its longest candidate in break_at, and a word rated below
+// its value_to_end() and its longest candidate in break_at, and a word rated below
 // r is known to get -1 at once. Without, the longest candidates come from
 // a Window and the loop finds the -1 itself, looking only at the
 // candidates of r or more, which under fit are few: the width is within
@@ -496,8 +536,8 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      if (words[k].rating < r) {
-        words[k].rating = -1;
+      if (value_to_end(words[k]) < r) {
+        total_to_end(words[k]) = -1;
         continue;
       }
       const Longest longest = kept_longest(words[k], k);
@@ -511,15 +551,15 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
     LeastTotal least(count);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
-        words[k].rating = 0;
-        words[k].break_at = static_cast<WordIndex>(count);
+        total_to_end(words[k]) = 0;
+        next_line(words[k]) = static_cast<WordIndex>(count);
         continue;
       }
       if (n >= r) least.offer(square(width - n), 0, count);
       n -= words[--stop].extent;
     }
     for (; stop > k && n >= r; n -= words[stop - 1].extent, --stop) {
-      if (!least.offer(square(width - n), words[stop].rating, stop)) break;
+      if (!least.offer(square(width - n), total_to_end(words[stop]), stop)) break;
     }
     least.settle(words[k]);
   }
@@ -527,7 +567,10 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
 
 }  // namespace
 
-bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message) {
+bool break_lines(WordList& words, long body_width, const BreakOptions& options,
+                 ErrorMessage& message) {
+  const bool fit = options.fit;
+  const bool last = options.last;
   const std::size_t count = words.size();
   if (count == 0) return true;
   set_extents(words);
@@ -546,7 +589,7 @@ bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMes
   } else {
     least_shortfalls<true>(words, chosen.width, chosen.bottleneck, last);
   }
-  if (words[0].rating < 0) {
+  if (total_to_end(words[0]) < 0) {
     error_impossibility(message, 2);
     return false;
   }
@@ -588,14 +631,14 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
         const bool final_line = stop == count;
         const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
         if (need > best) break;
-        const std::int64_t rest = final_line ? 0 : words[stop].rating;
+        const std::int64_t rest = final_line ? 0 : value_to_end(words[stop]);
         const std::int64_t value = need > rest ? need : rest;
         if (value < best) best = value;
       }
-      words[k].rating = best;
+      value_to_end(words[k]) = best;
     }
   }
-  const std::int64_t most = words[0].rating;
+  const std::int64_t most = value_to_end(words[0]);
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;
@@ -611,7 +654,7 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
       }
       const std::size_t gaps = stop - 1 - k;
       if (justify_need(n, gaps, width) > most) break;
-      const std::int64_t rest = final_line ? 0 : words[stop].rating;
+      const std::int64_t rest = final_line ? 0 : total_to_end(words[stop]);
       // Spreading s spaces over g gaps as evenly as possible gives t gaps
       // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
       const std::int64_t spare = width - n;
@@ -622,7 +665,7 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
     }
     least.settle(words[k]);
   }
-  if (words[0].rating < 0) {
+  if (total_to_end(words[0]) < 0) {
     error_impossibility(message, 3);
     return false;
   }

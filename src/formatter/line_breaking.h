@@ -16,11 +16,17 @@ namespace kox {
 // -1 when some word is longer than `width`, `width` itself for no words.
 long best_shortest_line(WordList& words, long width, bool last);
 
+struct BreakOptions {
+  // Narrow the working width first to the one that brings the shortest
+  // line closest to it.
+  bool fit = false;
+  bool last = false;  // the final line counts like the others
+};
+
 // Breaks so that the shortest line is as long as possible and, among those
 // breakings, the squared shortfalls from the width add up to the least.
-// Under `fit` the working width is first narrowed to the one that brings
-// the shortest line closest to it.
-bool break_lines(WordList& words, long body_width, bool fit, bool last, ErrorMessage& message);
+bool break_lines(WordList& words, long body_width, const BreakOptions& options,
+                 ErrorMessage& message);
 
 // Breaks for justified output: first the fewest spaces that the widest gap
 // must receive, then the least sum of squared added spaces. Every justified

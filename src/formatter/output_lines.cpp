@@ -210,9 +210,10 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
 
   if (!build_word_list(paragraph, words, message)) return false;
   if (!handle_long_words(paragraph, words, body_width, options.Report, message)) return false;
-  const bool broken = options.just
-                          ? break_justified(words, body_width, options.last, message)
-                          : break_lines(words, body_width, options.fit, options.last, message);
+  const bool broken =
+      options.just
+          ? break_justified(words, body_width, options.last, message)
+          : break_lines(words, body_width, {.fit = options.fit, .last = options.last}, message);
   if (!broken) return false;
 
   // Nothing below can fail.

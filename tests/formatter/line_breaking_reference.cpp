@@ -35,12 +35,14 @@ long plain_best_shortest_line(const WordList& words, long width, bool last) {
   return best[0];
 }
 
-std::vector<std::size_t> plain_breaks(const WordList& words, long body_width, bool fit, bool last) {
+std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
+                                      const BreakOptions& options) {
+  const bool last = options.last;
   const std::size_t count = words.size();
   if (count == 0) return {};
   long width = body_width;
   long r = plain_best_shortest_line(words, width, last);
-  if (fit) {
+  if (options.fit) {
     long longest = 0;
     for (const Word& w : words) longest = std::max(longest, w.len);
     long least = -1;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "formatter/line_breaking.h"
 #include "formatter/word_list.h"
 
 namespace kox::testing {
@@ -17,12 +18,13 @@ long plain_best_shortest_line(const WordList& words, long width, bool last);
 
 // The first word of each line after the first (the word count ending the
 // last line), as break_lines() chooses them: the working width is
-// `body_width`, or under `fit` the width from `body_width` down to the
+// `body_width`, or under `options.fit` the width from `body_width` down to the
 // longest word whose difference from its best shortest line is least (the
 // widest of equal ones); then, of the breakings at that width that reach
 // its best shortest line, the one with the least sum of squared shortfalls
 // of its counted lines, the longer first line winning ties from the back.
 // Empty when there is no breaking.
-std::vector<std::size_t> plain_breaks(const WordList& words, long body_width, bool fit, bool last);
+std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
+                                      const BreakOptions& options);
 
 }  // namespace kox::testing

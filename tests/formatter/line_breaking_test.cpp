@@ -158,8 +158,9 @@ TEST(LineBreakingBreaks, ChoosesTheBreaking) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Words words(c.words);
-    bool broken = c.just ? break_justified(words.list, c.width, c.last, words.message)
-                         : break_lines(words.list, c.width, c.fit, c.last, words.message);
+    bool broken =
+        c.just ? break_justified(words.list, c.width, c.last, words.message)
+               : break_lines(words.list, c.width, {.fit = c.fit, .last = c.last}, words.message);
     EXPECT_TRUE(broken);
     EXPECT_EQ(words.lines(), c.lines);
   }
@@ -169,7 +170,7 @@ TEST(LineBreakingBreaks, ExtraSpaceCountsOnlyInsideALine) {
   for (long width : {10L, 9L}) {
     Words words("aaa. Bbbb");
     words.find("Bbbb")->flags = WORD_EXTRA_SPACE;
-    break_lines(words.list, width, false, false, words.message);
+    break_lines(words.list, width, {}, words.message);
     std::vector<std::string> expected{"aaa. Bbbb"};
     if (width == 9) expected = {"aaa.", "Bbbb"};
     EXPECT_EQ(words.lines(), expected) << width;
@@ -208,7 +209,7 @@ TEST(LineBreakingBreaks, Failures) {
     SCOPED_TRACE(c.name);
     Words words(c.words);
     bool broken = c.just ? break_justified(words.list, c.width, c.last, words.message)
-                         : break_lines(words.list, c.width, false, c.last, words.message);
+                         : break_lines(words.list, c.width, {.last = c.last}, words.message);
     EXPECT_EQ(broken, *c.message == 0);
     EXPECT_STREQ(words.message.text, c.message);
   }
@@ -395,7 +396,7 @@ TEST(LineBreakingSearch, ReachesTheBestValuesOfEveryBreaking) {
       const Judge at{paragraph.words, width, last};
       const long shortest = searched_shortest(at, breakings);
       ErrorMessage message;
-      bool ok = break_lines(paragraph.list, body_width, fit, last, message);
+      bool ok = break_lines(paragraph.list, body_width, {.fit = fit, .last = last}, message);
       ASSERT_EQ(ok, shortest >= 0) << message.text;
       if (!ok || breakings.empty()) continue;
       std::int64_t least = -1;
@@ -506,13 +507,14 @@ TEST(LineBreakingSearch, BreaksAsThePlainDynamicPrograms) {
     EXPECT_EQ(best_shortest_line(words, body_width, last),
               testing::plain_best_shortest_line(words, body_width, last));
     for (bool fit : {false, true}) {
-      const std::vector<std::size_t> expected = testing::plain_breaks(words, body_width, fit, last);
+      const std::vector<std::size_t> expected =
+          testing::plain_breaks(words, body_width, {.fit = fit, .last = last});
       ErrorMessage message;
-      const bool ok = break_lines(words, body_width, fit, last, message);
+      const bool ok = break_lines(words, body_width, {.fit = fit, .last = last}, message);
       ASSERT_EQ(ok, !expected.empty() || count == 0) << "fit " << fit << ": " << message.text;
       EXPECT_EQ(breaks_of(words), expected) << "fit " << fit;
       if (fit && !expected.empty() &&
-          expected != testing::plain_breaks(words, body_width, false, last))
+          expected != testing::plain_breaks(words, body_width, {.last = last}))
         ++narrowed;
     }
   }
