@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "formatter/line_breaking.h"
+#include "formatter/word_scanner.h"
 #include "support/utf8.h"
 
 namespace kox {
@@ -123,7 +124,7 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
     }
     const long bytes = bytes_of<kBytes>(words, k);
     const char* text = texts.next(w, bytes);
-    if (spaces == 1 && text == run_end + 1 && *run_end == ' ') {
+    if (spaces == 1 && text == run_end + 1 && separates_words(*run_end)) {
       run_end = text + bytes;
       continue;
     }

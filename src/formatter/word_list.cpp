@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <limits>
 
+#include "formatter/word_scanner.h"
 #include "support/byte_class.h"
 #include "support/unicode_properties.h"
 #include "support/utf8.h"
@@ -38,134 +38,6 @@ unsigned char skip_between(const char* end, const char* start) {
 
 constexpr bool is_terminator(unsigned char c) {
   return c == '.' || c == '?' || c == '!' || c == ':';
-}
-
-// Words are maximal runs of bytes other than the space. They are found
-// eight bytes at a time, as a mask of the bytes that are not spaces, so
-// that finding a word costs no branch per byte.
-constexpr bool kEightAtATime = std::endian::native == std::endian::little;
-constexpr std::uint64_t kSpaces = 0x2020202020202020;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-
-// The last bytes of a body, from p to `end`, fewer than eight, as
-// load_chunk() gives them.
-std::uint64_t load_tail(const char* start, const char* p, const char* end) {
-  const auto left = static_cast<std::size_t>(end - p);
-  std::uint64_t x = kSpaces;
-  if (end - start >= 8) {
-    // The last eight bytes, moved down so that p's byte comes first; the
-    // bytes before p were looked at already.
-    std::memcpy(&x, end - 8, 8);
-    return x >> (8 * (8 - left)) | kSpaces << (8 * left);
-  }
-  std::memcpy(&x, p, left);
-  return x;
-}
-
-// The eight bytes at p, the first in the lowest byte; those at or past
-// `end` read as spaces. Nothing before `start` or from `end` on is read.
-inline std::uint64_t load_chunk(const char* start, const char* p, const char* end) {
-  if (end - p < 8) return load_tail(start, p, end);
-  std::uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-
-// The high bit of each byte of x that is not a space. A byte y of
-// x ^ kSpaces is zero exactly for a space; (y & 0x7F) + 0x7F carries into
-// the high bit exactly when the low seven bits are not all zero, never
-// beyond the byte. E.g. for the bytes [a b] (0x61, 0x20, 0x62 and spaces
-// after) the result has bits 7 and 23 set.
-std::uint64_t non_spaces(std::uint64_t x) {
-  const std::uint64_t y = x ^ kSpaces;
-  return (((y & kLow7) + kLow7) | y) & ~kLow7;
-}
-
-// The number of high bits set in x, which has no other bits set: moved
-// down to 0 or 1 per byte, the bytes are summed into the top byte by the
-// multiplication (without a population count instruction, which not
-// every processor has).
-std::size_t count_high_bits(std::uint64_t x) {
-  return static_cast<std::size_t>(((x >> 7) * 0x0101010101010101) >> 56);
-}
-
-// The number of words in [p, end): the non-space bytes whose byte before
-// is a space (or the start).
-std::size_t count_words(const char* p, const char* end) {
-  std::size_t count = 0;
-  if constexpr (kEightAtATime) {
-    std::uint64_t before = 0;  // bit 7: the byte before the chunk is not a space
-    for (const char* chunk = p; chunk < end; chunk += 8) {
-      const std::uint64_t word_bytes = non_spaces(load_chunk(p, chunk, end));
-      count += count_high_bits(word_bytes & ~((word_bytes << 8) | before));
-      before = word_bytes >> 56;
-    }
-    return count;
-  }
-  bool in_word = false;
-  for (; p < end; ++p) {
-    bool space = *p == ' ';
-    if (!space && !in_word) ++count;
-    in_word = !space;
-  }
-  return count;
-}
-
-// Calls found(start, stop) for each word in [p, end), in order, in one
-// pass over the bytes eight at a time: in the mask of the bytes that are
-// not spaces, a word starts or stops wherever a byte differs from the one
-// before it, so the set bits of mask ^ (mask moved up a byte) are the
-// starts and the stops, alternately. A word costs two bit scans and no
-// branch per byte.
-// E.g. in [ab  c] the mask has bytes 0, 1 and 4 set; the changes are at
-// 0 (start), 2 (stop) and 4 (start), and the word [c] stops at the end.
-// found() is also told whether the word may hold a byte of 0x80 or above:
-// with kBeyondAscii, whether some chunk that it touches holds one; else
-// never.
-template <bool kBeyondAscii, class Found>
-void split_words(const char* p, const char* end, Found&& found) {
-  if constexpr (kEightAtATime) {
-    const char* const start = p;
-    const char* word = nullptr;  // the start of the word being read
-    bool beyond = false;         // of the word being read
-    std::uint64_t before = 0;    // bit 7: the byte before the chunk is not a space
-    for (const char* chunk = p; chunk < end; chunk += 8) {
-      const std::uint64_t bytes = load_chunk(start, chunk, end);
-      const std::uint64_t word_bytes = non_spaces(bytes);
-      bool chunk_beyond = false;
-      if constexpr (kBeyondAscii) {
-        chunk_beyond = (bytes & ~kLow7) != 0;
-        beyond = beyond || chunk_beyond;
-      }
-      std::uint64_t changes = word_bytes ^ ((word_bytes << 8) | before);
-      before = word_bytes >> 56;
-      while (changes != 0) {
-        const char* at = chunk + std::countr_zero(changes) / 8;
-        changes &= changes - 1;
-        if (word == nullptr) {
-          word = at;
-          beyond = chunk_beyond;
-        } else {
-          found(word, at, beyond);
-          word = nullptr;
-        }
-      }
-    }
-    // A byte past `end` reads as a space, so only a word that reaches the
-    // end of the last whole chunk is still open.
-    if (word != nullptr) found(word, end, beyond);
-    return;
-  }
-  const char* start = nullptr;  // of the word being read
-  for (; p < end; ++p) {
-    if (*p != ' ') {
-      if (start == nullptr) start = p;
-    } else if (start != nullptr) {
-      found(start, p, kBeyondAscii);
-      start = nullptr;
-    }
-  }
-  if (start != nullptr) found(start, end, kBeyondAscii);
 }
 
 }  // namespace
@@ -213,17 +85,13 @@ const char* WordTexts::next_scanned(long bytes) {
     // start.
     for (;; ++line_) {
       enter_line();
-      const long start = pos_;
-      while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
-      if (pos_ < body_end_) {
-        pos_ = start;
-        break;
-      }
+      const char* body_end = line_->text + body_end_;
+      if (skip_separators(line_->text + pos_, body_end) != body_end) break;
     }
     first_ = false;
   } else {
     for (;;) {
-      while (pos_ < body_end_ && line_->text[pos_] == ' ') ++pos_;
+      pos_ = skip_separators(line_->text + pos_, line_->text + body_end_) - line_->text;
       if (pos_ < body_end_) break;
       ++line_;
       enter_line();
