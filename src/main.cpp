@@ -11,6 +11,10 @@ const char* lookup_environment(const char* name, const void*) {
   return std::getenv(name);
 }
 
+// Static storage rather than main's stack or the heap: each holds a
+// 64 KiB buffer, and kox must run with the stack limited to 256 KB; and
+// they must exist without an allocation, since the out-of-memory report
+// for a failed input buffer is written through them.
 kox::OutStream standard_output;
 kox::OutStream standard_error;
 

@@ -2,62 +2,37 @@
 
 #include <cstring>
 
+#include "driver/options.h"
+
 namespace kox {
 
 namespace {
 
-struct NumberOption {
-  char letter;
-  long Settings::*field;
-  long absent;  // the value when no number follows the letter
-};
-
-constexpr NumberOption kNumberOptions[] = {
-    {'h', &Settings::hang, 1},    {'p', &Settings::prefix, -1}, {'r', &Settings::repeat, 3},
-    {'s', &Settings::suffix, -1}, {'T', &Settings::Tab, 8},     {'w', &Settings::width, 79},
-};
-
-struct SwitchOption {
-  char letter;
-  bool Settings::*field;
-};
-
-// `touch` is left out: its default depends on others, so it is optional.
-constexpr SwitchOption kSwitchOptions[] = {
-    {'b', &Settings::body},  {'c', &Settings::cap},   {'d', &Settings::div},
-    {'E', &Settings::Err},   {'e', &Settings::expel}, {'f', &Settings::fit},
-    {'g', &Settings::guess}, {'i', &Settings::invis}, {'j', &Settings::just},
-    {'l', &Settings::last},  {'q', &Settings::quote}, {'R', &Settings::Report},
-    {'u', &Settings::utf8},
-};
-
 // Applies a letter and the number after it (-1 when absent); false for a
-// letter that names no option or a switch value above 1.
+// letter that names no option given this way, or a switch value above 1.
 bool apply_letter(char letter, long number, Settings& s) {
+  const OptionRow* row = find_option_letter(letter);
+  if (row == nullptr) return false;
   bool given = number >= 0;
-  for (const NumberOption& option : kNumberOptions) {
-    if (option.letter != letter) continue;
-    s.*option.field = given ? number : option.absent;
+  if (row->kind == OptionKind::kNumber) {
+    s.*row->number = given ? number : row->alone;
     return true;
   }
   if (number > 1) return false;
-  bool on = !given || number == 1;
-  if (letter == 't') {
-    s.touch = on;
+  bool on = given ? number == 1 : row->alone == 1;
+  if (row->kind == OptionKind::kSwitch) {
+    s.*row->flag = on;
     return true;
   }
-  for (const SwitchOption& option : kSwitchOptions) {
-    if (option.letter != letter) continue;
-    s.*option.field = on;
+  if (row->kind == OptionKind::kTouch) {
+    s.*row->touch = on;
     return true;
   }
-  return false;
+  return false;  // a set letter stands only at the start of a word
 }
 
-bool apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
-  CharSet& target = rest[0] == 'B'   ? *s.body_chars
-                    : rest[0] == 'P' ? *s.protective_chars
-                                     : *s.quote_chars;
+bool apply_set_word(const OptionRow& row, const char* rest, Settings& s, ErrorMessage& message) {
+  CharSet& target = *(s.*row.set);
   char op = rest[1];
   CharSetPtr given = charset_parse(rest + 2, message);
   if (given == nullptr) return false;
@@ -67,13 +42,14 @@ bool apply_set_word(const char* rest, Settings& s, ErrorMessage& message) {
   return true;
 }
 
-// The most of a word that the bad-argument message quotes: with the 14
-// bytes before it, the newline and the terminator it fills the 163.
-constexpr int kQuotedWord = 147;
+constexpr char kBadArgument[] = "Bad argument: ";
+
+// The most of a word that the message quotes: all that fits.
+constexpr int kQuotedWord = error_room_after(kBadArgument);
 
 // Always false, for `return bad_argument(...)`.
 bool bad_argument(const char* word, bool& help, ErrorMessage& message) {
-  error_set(message, "Bad argument: %.*s\n", kQuotedWord, word);
+  error_set(message, "%s%.*s\n", kBadArgument, kQuotedWord, word);
   help = true;
   return false;
 }
@@ -98,19 +74,18 @@ bool parse_decimal(const char* text, long& number) {
 bool parse_option(const char* word, Settings& settings, bool& help, bool& version,
                   ErrorMessage& message) {
   const char* rest = word[0] == '-' ? word + 1 : word;
-  if (std::strcmp(rest, "help") == 0) {
-    help = true;
-    return true;
+  for (const OptionRow& row : option_table()) {
+    if (row.kind == OptionKind::kWord && std::strcmp(rest, row.name) == 0) {
+      (std::strcmp(row.name, "help") == 0 ? help : version) = true;
+      return true;
+    }
   }
-  if (std::strcmp(rest, "version") == 0) {
-    version = true;
-    return true;
-  }
-  if (rest[0] == 'B' || rest[0] == 'P' || rest[0] == 'Q') {
+  const OptionRow* set_row = find_option_letter(rest[0]);
+  if (set_row != nullptr && set_row->kind == OptionKind::kCharSet) {
     if (rest[1] != '=' && rest[1] != '+' && rest[1] != '-') {
       return bad_argument(word, help, message);
     }
-    return apply_set_word(rest, settings, message);
+    return apply_set_word(*set_row, rest, settings, message);
   }
   const char* p = rest;
   if (digit_value(*p) >= 0) {

@@ -9,6 +9,9 @@
 
 namespace kox {
 
+// The fields take the options' long names in the help text, capitals
+// included: there `Tab`, `Err` and `Report` are spelt with a capital
+// because their letters (T, E, R) are upper case.
 struct Settings {
   CharSetPtr body_chars;
   CharSetPtr protective_chars;

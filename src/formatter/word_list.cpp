@@ -14,9 +14,9 @@ namespace kox {
 
 namespace {
 
-// Longest part of a word that the "too long" message shows, so that the
-// whole message fits the message buffer.
-constexpr long kReportedWordMax = 146;
+// Longest part of a word that the "too long" message shows: all that fits
+// after the message's fixed text.
+constexpr long kReportedWordMax = error_room_after("Word too long: ");
 
 // The most words a paragraph can have: every number below it names a
 // word, and the count itself stands for none.

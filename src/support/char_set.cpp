@@ -12,12 +12,13 @@ namespace kox {
 
 namespace {
 
-// The most of a set's text that the syntax message quotes: with the 20
-// bytes before it, the newline and the terminator it fills the 163.
-constexpr int kQuotedSetText = 141;
+constexpr char kBadSyntax[] = "Bad charset syntax: ";
+
+// The most of a set's text that the syntax message quotes: all that fits.
+constexpr int kQuotedSetText = error_room_after(kBadSyntax);
 
 void bad_syntax(const char* text, ErrorMessage& message) {
-  error_set(message, "Bad charset syntax: %.*s\n", kQuotedSetText, text);
+  error_set(message, "%s%.*s\n", kBadSyntax, kQuotedSetText, text);
 }
 
 // Appends the terminator and copies the characters out as a new list.

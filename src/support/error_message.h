@@ -12,6 +12,15 @@ namespace kox {
 
 inline constexpr std::size_t kErrorMessageSize = 163;
 
+// The most bytes of quoted text a message can hold after the fixed text
+// given (a literal, whose size N counts its terminator); the newline and
+// the terminator take two more.
+// Example: "Bad argument: " is 14 bytes, so 163 - 14 - 2 = 147.
+template <std::size_t N>
+constexpr int error_room_after(const char (&)[N]) {
+  return static_cast<int>(kErrorMessageSize - (N - 1) - 2);
+}
+
 struct ErrorMessage {
   char text[kErrorMessageSize] = {};
 };

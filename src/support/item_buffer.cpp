@@ -1,41 +1,15 @@
 #include "support/item_buffer.h"
 
+#include <cstring>
+
 namespace kox {
 
-ItemBufferPtr buffer_create(std::size_t item_size, ErrorMessage& message) {
-  std::size_t capacity = 124 / item_size;
-  if (capacity <= 3) capacity = 4;
-  // All three allocations are made before any is tested.
-  auto buffer = make_owned<ItemBuffer>();
-  auto block = make_owned<ItemBlock>();
-  auto items = allocate_array<unsigned char>(capacity * item_size);
-  if (buffer == nullptr || block == nullptr || items == nullptr) {
-    error_out_of_memory(message);
-    return nullptr;
-  }
-  *block = ItemBlock{nullptr, std::move(items), capacity, 0, 0};
-  ItemBlock* first = block.get();
-  *buffer = ItemBuffer{std::move(block), first, first, 0, item_size};
-  return buffer;
-}
+namespace {
 
-void buffer_clear(ItemBuffer& buffer) {
-  for (ItemBlock* block = buffer.first_block.get(); block != nullptr; block = block->next.get()) {
-    block->count = 0;
-  }
-  buffer.fill_block = buffer.first_block.get();
-}
-
-std::size_t buffer_count(const ItemBuffer& buffer) {
-  return buffer.fill_block->base + buffer.fill_block->count;
-}
-
+// Adds a block twice the size of the full last one; false (message
+// written) on failure.
 bool buffer_grow(ItemBuffer& buffer, ErrorMessage& message) {
   ItemBlock* full = buffer.fill_block;
-  if (full->next != nullptr) {
-    buffer.fill_block = full->next.get();
-    return true;
-  }
   std::size_t capacity = full->count * 2;
   auto block = make_owned<ItemBlock>();
   Owned<unsigned char[]> items;
@@ -52,6 +26,39 @@ bool buffer_grow(ItemBuffer& buffer, ErrorMessage& message) {
   return true;
 }
 
+}  // namespace
+
+ItemBufferPtr buffer_create(std::size_t item_size, ErrorMessage& message) {
+  std::size_t capacity = 124 / item_size;
+  if (capacity <= 3) capacity = 4;
+  // All three allocations are made before any is tested.
+  auto buffer = make_owned<ItemBuffer>();
+  auto block = make_owned<ItemBlock>();
+  auto items = allocate_array<unsigned char>(capacity * item_size);
+  if (buffer == nullptr || block == nullptr || items == nullptr) {
+    error_out_of_memory(message);
+    return nullptr;
+  }
+  *block = ItemBlock{nullptr, std::move(items), capacity, 0, 0};
+  ItemBlock* first = block.get();
+  *buffer = ItemBuffer{std::move(block), first, item_size};
+  return buffer;
+}
+
+std::size_t buffer_count(const ItemBuffer& buffer) {
+  return buffer.fill_block->base + buffer.fill_block->count;
+}
+
+bool buffer_append(ItemBuffer& buffer, const void* item, ErrorMessage& message) {
+  if (buffer.fill_block->count == buffer.fill_block->capacity && !buffer_grow(buffer, message)) {
+    return false;
+  }
+  ItemBlock* block = buffer.fill_block;
+  std::memcpy(block->items.get() + block->count * buffer.item_size, item, buffer.item_size);
+  ++block->count;
+  return true;
+}
+
 void buffer_copy_items(const ItemBuffer& buffer, void* destination) {
   auto* out = static_cast<unsigned char*>(destination);
   for (const ItemBlock* block = buffer.first_block.get();; block = block->next.get()) {
@@ -59,17 +66,6 @@ void buffer_copy_items(const ItemBuffer& buffer, void* destination) {
                 block->count * buffer.item_size);
     if (block == buffer.fill_block) break;
   }
-}
-
-void* buffer_next(ItemBuffer& buffer) {
-  ItemBlock* block = buffer.read_block;
-  if (block == nullptr || buffer.read_index >= block->count) return nullptr;
-  void* item = block->items.get() + buffer.read_index * buffer.item_size;
-  if (++buffer.read_index == block->capacity) {
-    buffer.read_block = block->next.get();
-    buffer.read_index = 0;
-  }
-  return item;
 }
 
 }  // namespace kox

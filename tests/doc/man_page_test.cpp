@@ -1,6 +1,8 @@
-// The manual page renders without warnings and documents every option.
+// The manual page and the README document every option, and the page
+// renders without warnings.
 #include <gtest/gtest.h>
 
+#include "driver/options.h"
 #include "testing/case_files.h"
 #include "testing/programs.h"
 
@@ -15,21 +17,22 @@ TEST(ManPage, RendersWithoutWarnings) {
   EXPECT_EQ(got.status, 0);
 }
 
-TEST(ManPage, HasAnEntryForEveryOptionLetter) {
+TEST(ManPage, HasAnEntryForEveryOption) {
   std::string page = read_file(KOX_MAN_PAGE);
   ASSERT_FALSE(page.empty());
-  // An entry is ".TP" then the letter in bold, alone or with its argument.
-  for (char letter : std::string("bcdEefgijlqRtuhprsTwBPQ")) {
+  // An entry is ".TP" then the word or letter in bold, alone or with its
+  // argument.
+  for (const OptionRow& row : option_table()) {
+    std::string name = row.kind == OptionKind::kWord ? row.name : std::string(1, row.letter);
     bool found = false;
-    for (const char* macro : {"\n.TP\n.B ", "\n.TP\n.BI "}) {
-      for (std::size_t at = page.find(macro); at != std::string::npos && !found;
-           at = page.find(macro, at + 1)) {
-        std::size_t name = at + std::string(macro).size();
-        found =
-            page[name] == letter && std::string(" =\n").find(page[name + 1]) != std::string::npos;
+    for (const std::string macro : {"\n.TP\n.B ", "\n.TP\n.BI "}) {
+      for (std::size_t at = page.find(macro + name); at != std::string::npos && !found;
+           at = page.find(macro + name, at + 1)) {
+        char after = page[at + macro.size() + name.size()];
+        found = std::string(" =\n").find(after) != std::string::npos;
       }
     }
-    EXPECT_TRUE(found) << "no entry for " << letter;
+    EXPECT_TRUE(found) << "no entry for " << name;
   }
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
                               "EXIT STATUS", "EXAMPLES", "SEE ALSO"}) {
@@ -37,6 +40,21 @@ TEST(ManPage, HasAnEntryForEveryOptionLetter) {
   }
   for (const char* variable : {"KOXBODY", "KOXPROTECT", "KOXQUOTE", "KOXINIT"}) {
     EXPECT_NE(page.find(std::string(".B ") + variable + "\n"), std::string::npos) << variable;
+  }
+}
+
+// The README names each option as its usage shows it: `help`,
+// `B<op><set>`, `h<n>` or `b`.
+TEST(Readme, NamesEveryOption) {
+  std::string readme = read_file(KOX_README);
+  ASSERT_FALSE(readme.empty());
+  for (const OptionRow& row : option_table()) {
+    std::string letter(1, row.letter);
+    std::string name = row.kind == OptionKind::kWord      ? row.name
+                       : row.kind == OptionKind::kCharSet ? letter + "<op><set>"
+                       : row.kind == OptionKind::kNumber  ? letter + "<n>"
+                                                          : letter;
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << "no entry for " << name;
   }
 }
 

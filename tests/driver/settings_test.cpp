@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "testing/alloc_hook.h"
 #include "testing/toolkit.h"
 
@@ -51,31 +52,29 @@ TEST(SettingsTest, ParseDecimal) {
   }
 }
 
-// The integer and boolean fields, named, so that a mismatch says which.
+// The value of a number or switch row's field; touch unset is -1.
+long value_of(const Settings& s, const OptionRow& row) {
+  switch (row.kind) {
+    case OptionKind::kNumber:
+      return s.*row.number;
+    case OptionKind::kSwitch:
+      return s.*row.flag;
+    case OptionKind::kTouch: {
+      const std::optional<bool>& touch = s.*row.touch;
+      return touch ? *touch : -1;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The number and switch fields, named, so that a mismatch says which.
 std::string describe(const Settings& s) {
   std::string text;
-  auto add = [&](const char* name, long value) {
-    text += std::string(name) + "=" + std::to_string(value) + " ";
-  };
-  add("hang", s.hang);
-  add("prefix", s.prefix);
-  add("repeat", s.repeat);
-  add("suffix", s.suffix);
-  add("Tab", s.Tab);
-  add("width", s.width);
-  add("body", s.body);
-  add("cap", s.cap);
-  add("div", s.div);
-  add("Err", s.Err);
-  add("expel", s.expel);
-  add("fit", s.fit);
-  add("guess", s.guess);
-  add("invis", s.invis);
-  add("just", s.just);
-  add("last", s.last);
-  add("quote", s.quote);
-  add("Report", s.Report);
-  add("touch", s.touch ? *s.touch : -1);
+  for (const OptionRow& row : option_table()) {
+    if (row.kind == OptionKind::kWord || row.kind == OptionKind::kCharSet) continue;
+    text += std::string(row.name) + "=" + std::to_string(value_of(s, row)) + " ";
+  }
   return text;
 }
 
@@ -138,20 +137,8 @@ TEST(SettingsTest, AcceptedWords) {
       {{"h0r0p0s0w0"}, [](Settings& s) { s.prefix = 0, s.suffix = 0, s.width = 0; }, 0, 0, ""},
       {{"w9999"}, [](Settings& s) { s.width = 9999; }, 0, 0, ""},
       {{"T0"}, [](Settings& s) { s.Tab = 0; }, 0, 0, ""},
-      {{"bcdEefgijlqRt"},
-       [](Settings& s) {
-         s.body = s.cap = s.div = s.Err = s.expel = s.fit = s.guess = s.invis = s.just = s.last =
-             s.quote = s.Report = true;
-         s.touch = true;
-       },
-       0,
-       0,
-       ""},
-      {{"b1c1d1E1e1f1g1i1j1l1q1R1t1", "b0c0d0E0e0f0g0i0j0l0q0R0t0"},
-       [](Settings& s) { s.touch = 0; },
-       0,
-       0,
-       ""},
+      {{"bEt"}, [](Settings& s) { s.body = s.Err = true, s.touch = true; }, 0, 0, ""},
+      {{"b1u1t1", "b0u0t0"}, [](Settings& s) { s.touch = 0; }, 0, 0, ""},
       {{"j", "j0"}, nullptr, 0, 0, ""},
       {{"j001"}, [](Settings& s) { s.just = 1; }, 0, 0, ""},
       {{"w72j1"}, [](Settings& s) { s.width = 72, s.just = 1; }, 0, 0, ""},
@@ -160,6 +147,39 @@ TEST(SettingsTest, AcceptedWords) {
       {{"help1"}, [](Settings& s) { s.hang = 1, s.expel = 1, s.last = 1, s.prefix = 1; }, 0, 0, ""},
   };
   for (const WordCase& c : cases) check_words(c);
+}
+
+// Every number and switch letter, alone and with numbers, sets its own
+// field and no other.
+TEST(SettingsTest, EachLetterOfTheTableSetsItsField) {
+  for (const OptionRow& row : option_table()) {
+    if (row.kind == OptionKind::kWord || row.kind == OptionKind::kCharSet) continue;
+    bool is_number = row.kind == OptionKind::kNumber;
+    struct Case {
+      std::string word;
+      bool ok;
+      long value;
+    };
+    const std::string letter(1, row.letter);
+    const Case cases[] = {{letter, true, row.alone},    {letter + "0", true, 0},
+                          {letter + "1", true, 1},      {letter + "01", true, 1},
+                          {letter + "2", is_number, 2}, {letter + "40", is_number, 40}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.word);
+      Settings actual;
+      Settings expected;
+      bool help = false;
+      bool version = false;
+      ErrorMessage message;
+      EXPECT_EQ(parse_option(c.word.c_str(), actual, help, version, message), c.ok);
+      EXPECT_EQ(help, !c.ok);
+      if (!c.ok) continue;
+      if (is_number) expected.*row.number = c.value;
+      if (row.kind == OptionKind::kSwitch) expected.*row.flag = c.value != 0;
+      if (row.kind == OptionKind::kTouch) expected.*row.touch = c.value != 0;
+      EXPECT_EQ(describe(actual), describe(expected));
+    }
+  }
 }
 
 TEST(SettingsTest, BadWordsKeepWhatCameBeforeTheBadLetter) {

@@ -55,9 +55,19 @@ Outcome format(const std::vector<std::string>& input, const Options& o) {
   std::string written;
   written.reserve(1 << 21);  // so that only the code under test allocates below
   outstream_open_string(*out, &written);
-  const ParagraphAffixes affixes{o.first_prefix_len, o.first_suffix_len, o.prefix, o.suffix};
-  const FormatOptions options{o.hang, o.width, o.cap,    o.fit,  o.guess,
-                              o.just, o.last,  o.report, o.touch};
+  const ParagraphAffixes affixes{.first_prefix_len = o.first_prefix_len,
+                                 .first_suffix_len = o.first_suffix_len,
+                                 .prefix = o.prefix,
+                                 .suffix = o.suffix};
+  const FormatOptions options{.hang = o.hang,
+                              .width = o.width,
+                              .cap = o.cap,
+                              .fit = o.fit,
+                              .guess = o.guess,
+                              .just = o.just,
+                              .last = o.last,
+                              .Report = o.report,
+                              .touch = o.touch};
   long before = testing::live_allocations();
   bool done;
   {

@@ -5,6 +5,7 @@
 
 #include "driver/entry.h"
 #include "driver/help_text.h"
+#include "driver/options.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/set_model.h"
 
@@ -17,17 +18,26 @@ namespace {
 // help and version flags.
 struct Model {
   std::optional<Members> sets[3];  // body, protective, quote; absent when not built
-  long hang = 0, prefix = -1, repeat = 0, suffix = -1, Tab = 1, width = 72;
-  bool body = false, cap = false, div = false, Err = false, expel = false, fit = false,
-       guess = false, invis = false, just = false, last = false, quote = false, Report = false,
-       utf8 = false;
-  std::optional<bool> touch;
+  Settings values;                 // every option but the sets, which stay null
   std::string message;
   bool help = false;
   bool version = false;
 
   bool stops() const { return !message.empty() || help || version; }
 };
+
+// Where the model keeps a set row's members.
+int set_index(const OptionRow& row) {
+  return row.set == &Settings::body_chars ? 0 : row.set == &Settings::protective_chars ? 1 : 2;
+}
+
+// A model whose options hold the table's unset values.
+void set_unset_values(Model& m) {
+  for (const OptionRow& row : option_table()) {
+    if (row.kind == OptionKind::kNumber) m.values.*row.number = row.unset;
+    if (row.kind == OptionKind::kSwitch) m.values.*row.flag = row.unset != 0;
+  }
+}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -68,92 +78,53 @@ void bad_set(std::string_view text, Model& m) {
 
 // One option letter with its number (-1: none); false when it is bad.
 bool apply_letter(char letter, long number, Model& m) {
-  struct Numeric {
-    char letter;
-    long* field;
-    long absent;
-  };
-  for (const Numeric& option :
-       {Numeric{'h', &m.hang, 1}, Numeric{'p', &m.prefix, -1}, Numeric{'r', &m.repeat, 3},
-        Numeric{'s', &m.suffix, -1}, Numeric{'T', &m.Tab, 8}, Numeric{'w', &m.width, 79}}) {
-    if (letter == option.letter) {
-      *option.field = number < 0 ? option.absent : number;
-      return true;
+  for (const OptionRow& row : option_table()) {
+    if (row.letter != letter || letter == 0) continue;
+    bool on = number < 0 ? row.alone != 0 : number == 1;
+    switch (row.kind) {
+      case OptionKind::kNumber:
+        m.values.*row.number = number < 0 ? row.alone : number;
+        return true;
+      case OptionKind::kSwitch:
+        if (number > 1) return false;
+        m.values.*row.flag = on;
+        return true;
+      case OptionKind::kTouch:
+        if (number > 1) return false;
+        m.values.*row.touch = on;
+        return true;
+      default:
+        return false;
     }
   }
-  if (number > 1) return false;
-  bool on = number != 0;
-  switch (letter) {
-    case 'b':
-      m.body = on;
-      return true;
-    case 'c':
-      m.cap = on;
-      return true;
-    case 'd':
-      m.div = on;
-      return true;
-    case 'E':
-      m.Err = on;
-      return true;
-    case 'e':
-      m.expel = on;
-      return true;
-    case 'f':
-      m.fit = on;
-      return true;
-    case 'g':
-      m.guess = on;
-      return true;
-    case 'i':
-      m.invis = on;
-      return true;
-    case 'j':
-      m.just = on;
-      return true;
-    case 'l':
-      m.last = on;
-      return true;
-    case 'q':
-      m.quote = on;
-      return true;
-    case 'R':
-      m.Report = on;
-      return true;
-    case 't':
-      m.touch = on;
-      return true;
-    case 'u':
-      m.utf8 = on;
-      return true;
-    default:
-      return false;
-  }
+  return false;
 }
 
 void apply_word(std::string_view word, Model& m) {
   std::string_view rest = word.starts_with('-') ? word.substr(1) : word;
-  if (rest == "help") {
-    m.help = true;
-    return;
+  for (const OptionRow& row : option_table()) {
+    if (row.kind == OptionKind::kWord && rest == row.name) {
+      (rest == "help" ? m.help : m.version) = true;
+      return;
+    }
   }
-  if (rest == "version") {
-    m.version = true;
-    return;
+  const OptionRow* set_row = nullptr;
+  for (const OptionRow& row : option_table()) {
+    if (row.kind == OptionKind::kCharSet && !rest.empty() && rest[0] == row.letter) set_row = &row;
   }
-  if (!rest.empty() && (rest[0] == 'B' || rest[0] == 'P' || rest[0] == 'Q')) {
+  if (set_row != nullptr) {
     char op = rest.size() > 1 ? rest[1] : 0;
     if (op != '=' && op != '+' && op != '-') return bad_argument(word, m);
     std::string_view text = rest.substr(2);
     std::optional<Members> given = model_parse(text);
     if (!given) return bad_set(text, m);
-    Members& target = *m.sets[rest[0] == 'B' ? 0 : rest[0] == 'P' ? 1 : 2];
+    Members& target = *m.sets[set_index(*set_row)];
     target = op == '=' ? *given : op == '+' ? (target | *given) : (target & ~*given);
     return;
   }
   Number first = read_number(rest);
   if (!first.ok) return bad_argument(word, m);
-  if (first.value >= 0) (first.value <= 8 ? m.prefix : m.width) = first.value;
+  if (first.value >= 0) (first.value <= 8 ? m.values.prefix : m.values.width) = first.value;
   std::size_t at = first.digits;
   for (;;) {
     while (at < rest.size() && is_digit(rest[at])) ++at;
@@ -166,6 +137,7 @@ void apply_word(std::string_view word, Model& m) {
 
 Model model_startup(const FuzzRun& run) {
   Model m;
+  set_unset_values(m);
   const char* fallbacks[3] = {"", "", "> "};
   for (int i = 0; i < 3; ++i) {
     std::string_view text = run.env[i + 1] ? std::string_view(*run.env[i + 1]) : fallbacks[i];
@@ -190,11 +162,11 @@ Model model_startup(const FuzzRun& run) {
     apply_word(arg, m);
     if (m.stops()) return m;
   }
-  if (m.Tab == 0) {
+  if (m.values.Tab == 0) {
     m.message = "<Tab> must not be 0.\n";
     return m;
   }
-  if (!m.touch) m.touch = m.fit || m.last;
+  if (!m.values.touch) m.values.touch = m.values.fit || m.values.last;
   return m;
 }
 
@@ -206,30 +178,34 @@ std::string compare_settings(const StartupState& state, const ErrorMessage& mess
   if (ok != m.message.empty()) return "result";
   if (state.help != m.help) return "help";
   if (state.version != m.version) return "version";
-  const CharSetPtr* sets[3] = {&s.body_chars, &s.protective_chars, &s.quote_chars};
-  for (int i = 0; i < 3; ++i) {
-    const CharSetPtr& set = *sets[i];
-    if ((set != nullptr) != m.sets[i].has_value()) return "set " + std::to_string(i) + " built";
-    if (set == nullptr) continue;
-    for (int c = 0; c < 256; ++c) {
-      if (charset_contains(static_cast<unsigned char>(c), *set) != m.sets[i]->test(c)) {
-        return "set " + std::to_string(i) + " at byte " + std::to_string(c);
+  for (const OptionRow& row : option_table()) {
+    std::string option = "option " + std::string(1, row.letter);
+    switch (row.kind) {
+      case OptionKind::kCharSet: {
+        const CharSetPtr& set = s.*row.set;
+        const std::optional<Members>& members = m.sets[set_index(row)];
+        if ((set != nullptr) != members.has_value()) return option + " built";
+        if (set == nullptr) continue;
+        for (int c = 0; c < 256; ++c) {
+          if (charset_contains(static_cast<unsigned char>(c), *set) != members->test(c)) {
+            return option + " at byte " + std::to_string(c);
+          }
+        }
+        break;
       }
+      case OptionKind::kNumber:
+        if (s.*row.number != m.values.*row.number) return option;
+        break;
+      case OptionKind::kSwitch:
+        if (s.*row.flag != m.values.*row.flag) return option;
+        break;
+      case OptionKind::kTouch:
+        if (s.*row.touch != m.values.*row.touch) return option;
+        break;
+      case OptionKind::kWord:
+        break;
     }
   }
-  const long numbers[] = {s.hang, s.prefix, s.repeat, s.suffix, s.Tab, s.width};
-  const long model_numbers[] = {m.hang, m.prefix, m.repeat, m.suffix, m.Tab, m.width};
-  for (int i = 0; i < 6; ++i) {
-    if (numbers[i] != model_numbers[i]) return "number option " + std::string(1, "hprsTw"[i]);
-  }
-  const bool switches[] = {s.body,  s.cap,  s.div,  s.Err,   s.expel,  s.fit, s.guess,
-                           s.invis, s.just, s.last, s.quote, s.Report, s.utf8};
-  const bool model_switches[] = {m.body,  m.cap,  m.div,  m.Err,   m.expel,  m.fit, m.guess,
-                                 m.invis, m.just, m.last, m.quote, m.Report, m.utf8};
-  for (int i = 0; i < 13; ++i) {
-    if (switches[i] != model_switches[i]) return "switch " + std::string(1, "bcdEefgijlqRu"[i]);
-  }
-  if (s.touch != m.touch) return "touch";
   return "";
 }
 
@@ -263,11 +239,11 @@ std::string check_startup(const std::uint8_t* data, std::size_t size) {
   instream_open_memory(in, "", 0);
   int status = kox_main(argv.data(), env, in, out, err);
   if (status != (model.message.empty() ? 0 : 1)) return "exit status " + std::to_string(status);
-  const std::string& on_report_stream = model.Err ? err_text : out_text;
-  const std::string& on_other_stream = model.Err ? out_text : err_text;
+  const std::string& on_report_stream = model.values.Err ? err_text : out_text;
+  const std::string& on_other_stream = model.values.Err ? out_text : err_text;
   if (on_report_stream != report) {
-    return std::string("the report on standard ") + (model.Err ? "error" : "output") + " is \"" +
-           on_report_stream + "\"";
+    return std::string("the report on standard ") + (model.values.Err ? "error" : "output") +
+           " is \"" + on_report_stream + "\"";
   }
   if (!on_other_stream.empty()) return "the other stream got \"" + on_other_stream + "\"";
   return "";

@@ -54,12 +54,6 @@ std::string array_text(const ItemBuffer& buffer) {
   return std::string(array.get(), buffer_count(buffer));
 }
 
-std::string read_all(ItemBuffer& buffer) {
-  std::string text;
-  while (const void* item = buffer_next(buffer)) text += *static_cast<const char*>(item);
-  return text;
-}
-
 TEST(ItemBufferTest, FirstBlockCapacityAndDoubling) {
   struct Case {
     std::size_t item_size;
@@ -136,68 +130,11 @@ TEST(ItemBufferTest, SixByteRecordsKeepTheirBytes) {
 }
 
 TEST(ItemBufferTest, EmptyBufferHasNothingAndLeavesMessageAlone) {
-  ItemBufferPtr fresh = make_buffer(1);
-  ItemBufferPtr cleared = make_buffer(1);
-  append_letters(*cleared, 130);
-  buffer_clear(*cleared);
-  for (ItemBuffer* buffer : {fresh.get(), cleared.get()}) {
-    EXPECT_EQ(buffer_count(*buffer), 0u);
-    ErrorMessage message = sentinel_message();
-    EXPECT_EQ(buffer_to_array<char>(*buffer, message), nullptr);
-    EXPECT_STREQ(message.text, "untouched\n");
-  }
-  EXPECT_EQ(buffer_next(*fresh), nullptr);
-}
-
-TEST(ItemBufferTest, ClearedBufferReusesItsBlocksWithoutAllocating) {
   ItemBufferPtr buffer = make_buffer(1);
-  append_letters(*buffer, 130);
-  ItemBlock* second = buffer->first_block->next.get();
-  buffer_clear(*buffer);
-
-  long before = live_allocations();
-  fail_allocation_at(1);  // any allocation now would fail the append
-  append_letters(*buffer, 130, 3);
-  bool allocated = allocation_failure_hit();
-  fail_allocation_at(0);
-  EXPECT_FALSE(allocated);
-  EXPECT_EQ(live_allocations(), before);
-  EXPECT_EQ(buffer->fill_block, second);
-  EXPECT_EQ(second->base, 124u);
-  EXPECT_EQ(array_text(*buffer), letters(130, 3));
-
-  // Fewer items than the first block holds: only the new ones come back,
-  // and the spare second block is not looked at.
-  buffer_clear(*buffer);
-  append_letters(*buffer, 10, 7);
-  EXPECT_EQ(buffer_count(*buffer), 10u);
-  EXPECT_EQ(array_text(*buffer), letters(10, 7));
-}
-
-TEST(ItemBufferTest, NextReadsAcrossBlocksFromTheBuffersOwnStorage) {
-  ItemBufferPtr buffer = make_buffer(1);
-  append_letters(*buffer, 130);
-  const void* first = buffer_next(*buffer);
-  EXPECT_EQ(first, buffer->first_block->items.get());
-  EXPECT_EQ(read_all(*buffer), letters(130).substr(1));
-  EXPECT_EQ(buffer_next(*buffer), nullptr);
-}
-
-TEST(ItemBufferTest, NextResumesWhenItemsArriveInAPartlyFilledBlock) {
-  ItemBufferPtr buffer = make_buffer(1);
-  append_letters(*buffer, 2);
-  EXPECT_EQ(read_all(*buffer), "ab");
-  append_letters(*buffer, 1, 2);
-  EXPECT_EQ(read_all(*buffer), "c");
-}
-
-TEST(ItemBufferTest, NextStaysAtEndAfterReadingAnExactlyFullBlock) {
-  ItemBufferPtr buffer = make_buffer(1);
-  append_letters(*buffer, 124);
-  EXPECT_EQ(read_all(*buffer), letters(124));
-  append_letters(*buffer, 5, 124);
-  EXPECT_EQ(buffer_next(*buffer), nullptr);
-  EXPECT_EQ(buffer_count(*buffer), 129u);
+  EXPECT_EQ(buffer_count(*buffer), 0u);
+  ErrorMessage message = sentinel_message();
+  EXPECT_EQ(buffer_to_array<char>(*buffer, message), nullptr);
+  EXPECT_STREQ(message.text, "untouched\n");
 }
 
 TEST(ItemBufferTest, FailedAppendLeavesBufferUnchangedAndUsable) {
