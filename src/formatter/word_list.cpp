@@ -321,12 +321,13 @@ template bool word_ends_sentence<Utf8Stepper>(const char*, long);
 
 namespace {
 
-// Whether `line` holds at least `count` characters (bytes in the byte
-// mode), so that its prefix and suffix do not overlap.
-bool holds(const TextLine& line, long count, bool utf8) {
+// Whether `line` holds at least `count` characters, so that its prefix
+// and suffix do not overlap.
+template <class Stepper>
+bool holds(const TextLine& line, long count) {
   if (line.length < count) return false;  // never more characters than bytes
-  if (!utf8 || count == 0) return true;
-  return leading_chars(line.text, line.text + line.length, count).characters == count;
+  if (count == 0) return true;
+  return Stepper::leading(line.text, line.text + line.length, count).characters == count;
 }
 
 // Cuts the bodies of the lines [first, stop) into words at `out`, which
@@ -425,7 +426,8 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
   bool multi_byte = false;
-  for (; stop != paragraph.end && holds(*stop, prefix + suffix, utf8); ++stop) {
+  const auto holds_affixes = utf8 ? holds<Utf8Stepper> : holds<ByteStepper>;
+  for (; stop != paragraph.end && holds_affixes(*stop, prefix + suffix); ++stop) {
     if (!utf8) {
       most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
       continue;
