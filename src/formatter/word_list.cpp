@@ -426,8 +426,9 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
   bool multi_byte = false;
-  const auto holds_affixes = utf8 ? holds<Utf8Stepper> : holds<ByteStepper>;
-  for (; stop != paragraph.end && holds_affixes(*stop, prefix + suffix); ++stop) {
+  for (; stop != paragraph.end && (utf8 ? holds<Utf8Stepper>(*stop, prefix + suffix)
+                                        : holds<ByteStepper>(*stop, prefix + suffix));
+       ++stop) {
     if (!utf8) {
       most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
       continue;

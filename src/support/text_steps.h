@@ -27,11 +27,11 @@ struct ByteStepper {
   static CharStep step(const char*, const char*) { return {1, 1}; }
   // The length of the character that ends at `pos` (after `begin`).
   static std::size_t step_back(const char*, const char*) { return 1; }
-  // Whether the character at `b` (before b_end) is the one at `a`, of
-  // `length` bytes.
-  static bool same(const char* a, std::size_t, const char* b, const char* b_end) {
-    return b < b_end && *a == *b;
-  }
+  // Whether the character at `b` (at most b_end) is the one at `a`, of
+  // `length` bytes, which lies before the end of its line. A line ends in
+  // a zero byte, and the reader drops the zero bytes of the text, so at
+  // b_end the bytes differ without a test of the bounds.
+  static bool same(const char* a, std::size_t, const char* b, const char*) { return *a == *b; }
   static bool is_member(const CharTable& table, const char* pos, const char*) {
     return table.contains(static_cast<unsigned char>(*pos));
   }
