@@ -303,10 +303,11 @@ bool word_ends_sentence(const char* text, long bytes) {
   const char* end = text + bytes;
   const char* last = end;  // the last character of a class, once found
   unsigned char c = kOther;
-  while (last > text && c == kOther) {
+  do {
+    if (last == text) return false;
     last -= Stepper::step_back(text, last);
     c = sentence_class<Stepper>(last, end);
-  }
+  } while (c == kOther);
   if (c != kTerminator) return false;
   for (const char* p = text; p < last; p += Stepper::step(p, end).length) {
     if (is_letter_or_digit(sentence_class<Stepper>(p, end))) return true;
