@@ -7,13 +7,18 @@
 
 namespace kox {
 
+struct MeasureOptions {
+  const CharTable& body_chars;
+  bool body = false;  // body characters may stand inside affixes
+  bool utf8 = false;  // compare and cut whole UTF-8 characters
+};
+
 // The run [first, end) holds at least two lines; `outer` is what the
 // caller already knows every line to share. Both results include the
 // outer lengths and are never smaller than them. The lengths are bytes;
-// under `utf8` the affixes are compared and cut on whole characters (the
-// outer lengths must end on character boundaries).
-AffixLengths measure_affixes(const TextLine* first, const TextLine* end,
-                             const CharTable& body_chars, bool body, AffixLengths outer,
-                             bool utf8 = false);
+// under `utf8` they end on character boundaries (the outer lengths must
+// too).
+AffixLengths measure_affixes(const TextLine* first, const TextLine* end, AffixLengths outer,
+                             const MeasureOptions& options);
 
 }  // namespace kox

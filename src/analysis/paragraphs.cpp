@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "analysis/affix_measure.h"
-#include "support/utf8.h"
+#include "support/text_steps.h"
 
 namespace kox {
 
@@ -13,43 +13,29 @@ namespace {
 // split_paragraphs runs, and cleared again before it returns.
 constexpr unsigned char kPendingGroup = 16;
 
-// The repeated byte of `line` when its body, the bytes from `prefix` up
-// to `suffix` bytes before its end, carries no text: a space when it is
-// empty or all spaces, else the byte of which (when `repeat` is not 0) it
-// holds at least `repeat` copies and nothing else. Nothing for a line with
-// text. Only the body is read, so that each level of a deeply nested
-// section stays cheap.
+// The repeated character of `line` when its body, the bytes from `prefix`
+// up to `suffix` bytes before its end, carries no text: a space when it
+// is empty or all spaces, else the character of which (when `repeat` is
+// not 0) it holds at least `repeat` copies and nothing else. A character
+// of no width never makes a rule. Nothing for a line with text. The first
+// byte of the character stands for it; the writer reads the character
+// again. Only the body is read, so that each level of a deeply nested
+// section stays cheap. E.g. with `repeat` 3, [---] is a rule of "-" and
+// [--] is text; in the UTF-8 mode "───" (9 bytes) is a rule of "─".
+template <class Stepper>
 std::optional<unsigned char> bodiless_repeat_char(const TextLine& line, long prefix, long suffix,
                                                   long repeat) {
-  const long body_end = line.length - suffix;
-  if (prefix >= body_end) return ' ';
-  const char c = line.text[prefix];
-  if (c != ' ' && repeat == 0) return std::nullopt;
-  for (long i = prefix + 1; i < body_end; ++i) {
-    if (line.text[i] != c) return std::nullopt;
-  }
-  if (c != ' ' && body_end - prefix < repeat) return std::nullopt;
-  return static_cast<unsigned char>(c);
-}
-
-// bodiless_repeat_char() in the UTF-8 mode: the repeated character is a
-// whole character (its marks with it), `repeat` counts its copies, and a
-// character of no width never makes a rule. The first byte of the
-// character stands for it; the writer reads the character again. E.g.
-// with `repeat` 3, "───" (9 bytes) is a rule of "─", "──" is text.
-std::optional<unsigned char> bodiless_repeat_char_utf8(const TextLine& line, long prefix,
-                                                       long suffix, long repeat) {
   const long body_end = line.length - suffix;
   if (prefix >= body_end) return ' ';
   const char* text = line.text;
   const char* end = text + line.length;
   const char c = text[prefix];
   if (c != ' ' && repeat == 0) return std::nullopt;
-  const CharStep first = char_step(text + prefix, end);
+  const CharStep first = Stepper::step(text + prefix, end);
   if (first.width == 0) return std::nullopt;
   long copies = 1;
   for (long i = prefix + static_cast<long>(first.length); i < body_end; ++copies) {
-    if (!same_char(text + prefix, first.length, text + i, end)) return std::nullopt;
+    if (!Stepper::same(text + prefix, first.length, text + i, end)) return std::nullopt;
     i += static_cast<long>(first.length);
   }
   if (c != ' ' && copies < repeat) return std::nullopt;
@@ -70,16 +56,17 @@ void split_run(const TextLine* first, const TextLine* end, const SplitOptions& o
     info->suffix_len = outer.suffix;
     return;
   }
-  const auto [prefix, suffix] =
-      measure_affixes(first, end, options.body_chars, options.body, outer, options.utf8);
+  const auto [prefix, suffix] = measure_affixes(
+      first, end, outer,
+      {.body_chars = options.body_chars, .body = options.body, .utf8 = options.utf8});
   bool any_bodiless = false;
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     record.prefix_len = prefix;
     record.suffix_len = suffix;
     const auto repeat_char =
-        options.utf8 ? bodiless_repeat_char_utf8(first[k], prefix, suffix, options.repeat)
-                     : bodiless_repeat_char(first[k], prefix, suffix, options.repeat);
+        options.utf8 ? bodiless_repeat_char<Utf8Stepper>(first[k], prefix, suffix, options.repeat)
+                     : bodiless_repeat_char<ByteStepper>(first[k], prefix, suffix, options.repeat);
     if (repeat_char) {
       record.repeat_char = *repeat_char;
       record.flags |= LINE_BODILESS;
@@ -132,13 +119,29 @@ void split_paragraphs(const TextLine* first, const TextLine* end, const SplitOpt
   }
 }
 
+namespace {
+
+// The non-space characters of a vacant line: its quote marks.
+template <class Stepper>
+long count_marks(const TextLine& line) {
+  long marks = 0;
+  const char* end = line.text + line.length;
+  for (const char* p = line.text; p < end; p += Stepper::step(p, end).length) {
+    if (*p != ' ') ++marks;
+  }
+  return marks;
+}
+
+}  // namespace
+
 // Keeps, of each run of vacant lines between two lines with text, the one
-// with the fewest non-space bytes (the first of equals). E.g. [> > a],
+// with the fewest non-space characters (the first of equals). E.g. [> > a],
 // [> >], [>], [> b] with vacant second and third lines: [> >] has two
-// non-space bytes, [>] one, so [>] stays and [> >] is superfluous. The
-// chosen count starts at 0 and "previous line had text" at false, so no
-// vacant line before the first line with text is ever chosen.
-void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info, bool utf8) {
+// marks, [>] one, so [>] stays and [> >] is superfluous. The chosen count
+// starts at 0 and "previous line had text" at false, so no vacant line
+// before the first line with text is ever chosen.
+void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info,
+                            const ExpelOptions& options) {
   long count = end - first;
   auto vacant = [info](long k) {
     return (info[k].flags & LINE_BODILESS) && info[k].repeat_char == ' ';
@@ -151,14 +154,8 @@ void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo
   bool previous_has_text = false;
   for (long k = 0; k < count; ++k) {
     if (vacant(k)) {
-      long marks = 0;
-      const char* text = first[k].text;
-      const char* text_end = text + first[k].length;
-      for (const char* p = text; p < text_end;) {
-        const std::size_t step = utf8 ? char_step(p, text_end).length : 1;
-        if (*p != ' ') ++marks;
-        p += step;
-      }
+      const long marks =
+          options.utf8 ? count_marks<Utf8Stepper>(first[k]) : count_marks<ByteStepper>(first[k]);
       if (previous_has_text || marks < chosen_count) {
         chosen = &info[k];
         chosen_count = marks;

@@ -21,8 +21,13 @@ struct SplitOptions {
 void split_paragraphs(const TextLine* first, const TextLine* end, const SplitOptions& options,
                       LineInfo* info);
 
-// Under `utf8` the marks of a vacant line are counted in characters.
+struct ExpelOptions {
+  bool utf8 = false;  // count the marks of a vacant line in characters
+};
+
+// Marks the vacant lines of the section [first, end) that `expel`
+// discards; `info` is the record of its first line.
 void find_superfluous_lines(const TextLine* first, const TextLine* end, LineInfo* info,
-                            bool utf8 = false);
+                            const ExpelOptions& options = {});
 
 }  // namespace kox

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "support/utf8.h"
+#include "support/text_steps.h"
 
 namespace kox {
 
@@ -128,6 +128,51 @@ struct PreviousLine {
   bool vacant = false;
 };
 
+// Where a line's quote marks end: `run_end` after its leading quote
+// characters, `rest` after the spaces and quote characters that follow
+// them. A line is vacant when `rest` reaches its end: its spaces count
+// toward a vacant line like its marks. E.g. with ">" the only quote
+// character, [>> >] gives run_end 2 and rest 4, and is vacant; [>> a]
+// gives 2 and 3, and is not.
+struct QuoteMarks {
+  long run_end;
+  long rest;
+};
+
+template <class Stepper>
+QuoteMarks scan_quote_marks(const TextLine& line, const CharTable& quote) {
+  const char* text = line.text;
+  const char* end = text + line.length;
+  auto quote_char = [&](long pos) { return Stepper::is_member(quote, text + pos, end); };
+  auto step = [&](long pos) { return static_cast<long>(Stepper::step(text + pos, end).length); };
+  QuoteMarks marks{0, 0};
+  while (marks.run_end < line.length && quote_char(marks.run_end)) {
+    marks.run_end += step(marks.run_end);
+  }
+  marks.rest = marks.run_end;
+  while (marks.rest < line.length && (text[marks.rest] == ' ' || quote_char(marks.rest))) {
+    marks.rest += step(marks.rest);
+  }
+  return marks;
+}
+
+// The length of the start that the quote prefixes [line, line + length)
+// and [before, before + before_length) share, in whole characters: in the
+// UTF-8 mode "é" (C3 A9) and "è" (C3 A8) share nothing.
+template <class Stepper>
+long shared_quote_prefix(const TextLine& line, long length, const TextLine& before,
+                         long before_length) {
+  const char* line_end = line.text + line.length;
+  const char* before_end = before.text + before.length;
+  long shared = 0;
+  while (shared < length && shared < before_length) {
+    const std::size_t n = Stepper::step(line.text + shared, line_end).length;
+    if (!Stepper::same(line.text + shared, n, before.text + shared, before_end)) break;
+    shared += static_cast<long>(n);
+  }
+  return shared;
+}
+
 // Makes the quotation levels of `line` and the line before it explicit:
 // where their quote prefixes differ, either cuts a vacant line back to the
 // shared part or stores a new line holding just the shared part. `line`
@@ -135,47 +180,20 @@ struct PreviousLine {
 // between them; [> > a], [> >] then [> b]: the vacant [> >] is cut to [>].
 bool quote_step(Section& section, PreviousLine& previous, TextLine& line, bool first_line,
                 const ReadOptions& options, ErrorMessage& message) {
-  const auto* bytes = reinterpret_cast<const Byte*>(line.text);
   const long n = line.length;
-  const CharTable& quote = options.quote_chars;
-
-  long run_end = 0;
-  long rest = 0;
-  if (options.utf8) {
-    const char* end = line.text + n;
-    auto quote_char = [&](long pos) { return quote.contains_char(line.text + pos, end); };
-    auto step = [&](long pos) { return static_cast<long>(char_step(line.text + pos, end).length); };
-    while (run_end < n && quote_char(run_end)) run_end += step(run_end);
-    rest = run_end;
-    while (rest < n && (bytes[rest] == ' ' || quote_char(rest))) rest += step(rest);
-  } else {
-    while (run_end < n && quote.contains(bytes[run_end])) ++run_end;
-    rest = run_end;
-    while (rest < n && (bytes[rest] == ' ' || quote.contains(bytes[rest]))) ++rest;
-  }
+  const auto [run_end, rest] = options.utf8
+                                   ? scan_quote_marks<Utf8Stepper>(line, options.quote_chars)
+                                   : scan_quote_marks<ByteStepper>(line, options.quote_chars);
   bool vacant = rest == n;
   long prefix_end = run_end;
   while (prefix_end > 0 && line.text[prefix_end - 1] == ' ') --prefix_end;
 
   if (!first_line) {
-    const TextLine& before_line = section.lines[previous.index];
-    const char* before = before_line.text;
-    long shared = 0;
-    if (options.utf8) {
-      // Whole characters: "é" (C3 A9) and "è" (C3 A8) share nothing.
-      while (shared < prefix_end && shared < previous.prefix_end) {
-        const std::size_t length = char_step(line.text + shared, line.text + n).length;
-        if (!same_char(line.text + shared, length, before + shared, before + before_line.length)) {
-          break;
-        }
-        shared += static_cast<long>(length);
-      }
-    } else {
-      while (shared < prefix_end && shared < previous.prefix_end &&
-             line.text[shared] == before[shared]) {
-        ++shared;
-      }
-    }
+    const TextLine& before = section.lines[previous.index];
+    const long shared =
+        options.utf8
+            ? shared_quote_prefix<Utf8Stepper>(line, prefix_end, before, previous.prefix_end)
+            : shared_quote_prefix<ByteStepper>(line, prefix_end, before, previous.prefix_end);
     if (shared != prefix_end || shared != previous.prefix_end) {
       if (options.invis || (!previous.vacant && !vacant)) {
         const auto count = static_cast<std::size_t>(shared);

@@ -247,7 +247,7 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
                      section.infos.begin());
     if (s.expel) {
       find_superfluous_lines(section.lines.begin(), section.lines.end(), section.infos.begin(),
-                             stages.utf8);
+                             {.utf8 = stages.utf8});
     }
     if (!write_section(section, stages, work.words, out, message)) return false;
   }

@@ -62,15 +62,6 @@ long natural_length(const WordList& words, std::size_t first, std::size_t stop) 
   return n;
 }
 
-long body_start_utf8(const ParagraphText& paragraph, const TextLine& line) {
-  return leading_chars(line.text, line.text + line.length, paragraph.affixes.prefix).bytes;
-}
-
-long body_end_utf8(const ParagraphText& paragraph, const TextLine& line) {
-  return line.length -
-         trailing_chars(line.text, line.text + line.length, paragraph.affixes.suffix).bytes;
-}
-
 WordTexts::WordTexts(const ParagraphText& paragraph)
     : paragraph_(paragraph), line_(paragraph.first) {}
 
@@ -104,8 +95,8 @@ const char* WordTexts::next_scanned(long bytes) {
 
 namespace {
 
-// What the sentence tests look for in a byte: a letter or digit, one of
-// the four terminators, or neither.
+// What the sentence tests look for in a character: a letter or digit,
+// one of the four terminators, or neither.
 enum : unsigned char { kOther, kLetterOrDigit, kLower, kTerminator };
 
 constexpr std::array<unsigned char, 256> make_sentence_classes() {
@@ -125,44 +116,19 @@ constexpr std::array<unsigned char, 256> make_sentence_classes() {
 
 constexpr std::array<unsigned char, 256> kSentenceClasses = make_sentence_classes();
 
+// The sentence class of a byte taken as a character of its own.
 unsigned char sentence_class(char c) {
   return kSentenceClasses[static_cast<unsigned char>(c)];
 }
 
-bool is_letter_or_digit(unsigned char sentence_class) {
-  return sentence_class == kLetterOrDigit || sentence_class == kLower;
-}
-
-}  // namespace
-
-bool word_is_capitalized(const char* text, long len) {
-  for (long i = 0; i < len; ++i) {
-    const unsigned char c = sentence_class(text[i]);
-    if (is_letter_or_digit(c)) return c != kLower;
-  }
-  return false;
-}
-
-// Mostly the last byte is a letter or digit, and the answer is no at once.
-bool word_ends_sentence(const char* text, long len) {
-  long i = len - 1;
-  while (i >= 0 && sentence_class(text[i]) == kOther) --i;
-  if (i < 0 || sentence_class(text[i]) != kTerminator) return false;
-  for (long k = 0; k < i; ++k) {
-    if (is_letter_or_digit(sentence_class(text[k]))) return true;
-  }
-  return false;
-}
-
-namespace {
-
 // The sentence class of the character at `pos`, by its base: an ASCII
-// byte as in the byte mode; a multi-byte letter or digit by its Unicode
-// class; an invalid byte, or anything else, is neither.
-unsigned char char_sentence_class(const char* pos, const char* end) {
-  const auto c = static_cast<unsigned char>(*pos);
-  if (c < 0x80) return kSentenceClasses[c];
-  switch (char_class(utf8_decode(pos, end).code_point)) {
+// byte by the table; beyond ASCII, a letter or digit by the stepper's
+// class (none in the byte mode, the Unicode class in the UTF-8 mode, where
+// a letter without case counts as lower case). The terminators are ASCII.
+template <class Stepper>
+unsigned char sentence_class(const char* pos, const char* end) {
+  if (static_cast<unsigned char>(*pos) < 0x80) return sentence_class(*pos);
+  switch (Stepper::letter_class(pos, end)) {
     case CharClass::lower:
       return kLower;
     case CharClass::upper:
@@ -174,46 +140,63 @@ unsigned char char_sentence_class(const char* pos, const char* end) {
   return kOther;
 }
 
+bool is_letter_or_digit(unsigned char sentence_class) {
+  return sentence_class == kLetterOrDigit || sentence_class == kLower;
+}
+
 }  // namespace
 
-// E.g. "“Ölmann" is capitalized: "“" is neither letter nor digit, "Ö" is
-// an upper-case letter; "東京" is not, 東 being a letter without case.
-bool word_is_capitalized_utf8(const char* text, long bytes) {
+// The first letter or digit decides. E.g. "(Yes" is capitalized, "2nd"
+// is (a digit counts as upper case), "x-Ray" is not; in the UTF-8 mode
+// "“Ölmann" is ("Ö" is an upper-case letter) and "東京" is not (東 is a
+// letter without case).
+template <class Stepper>
+bool word_is_capitalized(const char* text, long bytes) {
   const char* end = text + bytes;
-  for (const char* p = text; p < end; p += char_step(p, end).length) {
-    const unsigned char c = char_sentence_class(p, end);
+  for (const char* p = text; p < end; p += Stepper::step(p, end).length) {
+    const unsigned char c = sentence_class<Stepper>(p, end);
     if (is_letter_or_digit(c)) return c != kLower;
   }
   return false;
 }
 
-// Forward, keeping the last character that is a letter, digit or
-// terminator and whether a letter or digit came before it. E.g. "東." ends
-// a sentence (東 is a letter); "." U+0301 counts as "."; "。" is no
-// terminator.
-bool word_ends_sentence_utf8(const char* text, long bytes) {
+// From the back, the last character that is a letter, digit or
+// terminator must be a terminator, and a letter or digit must come before
+// it. Mostly the last character is a letter and the answer is no at once.
+// E.g. "end." and "(2)." end a sentence, "...", "." and "end.)x" do not;
+// in the UTF-8 mode "東." does (東 is a letter), "." U+0301 counts as
+// ".", and "。" is no terminator.
+template <class Stepper>
+bool word_ends_sentence(const char* text, long bytes) {
   const char* end = text + bytes;
-  unsigned char last = kOther;
-  bool letter_before_last = false;
-  bool letter_seen = false;
-  for (const char* p = text; p < end; p += char_step(p, end).length) {
-    const unsigned char c = char_sentence_class(p, end);
-    if (c == kOther) continue;
-    last = c;
-    letter_before_last = letter_seen;
-    letter_seen = letter_seen || is_letter_or_digit(c);
+  const char* last = end;  // the last character of a class, once found
+  unsigned char c = kOther;
+  do {
+    if (last == text) return false;
+    last -= Stepper::step_back(text, last);
+    c = sentence_class<Stepper>(last, end);
+  } while (c == kOther);
+  if (c != kTerminator) return false;
+  for (const char* p = text; p < last; p += Stepper::step(p, end).length) {
+    if (is_letter_or_digit(sentence_class<Stepper>(p, end))) return true;
   }
-  return last == kTerminator && letter_before_last;
+  return false;
 }
+
+template bool word_is_capitalized<ByteStepper>(const char*, long);
+template bool word_is_capitalized<Utf8Stepper>(const char*, long);
+template bool word_ends_sentence<ByteStepper>(const char*, long);
+template bool word_ends_sentence<Utf8Stepper>(const char*, long);
 
 namespace {
 
-// Whether `line` holds at least `count` characters (bytes in the byte
-// mode), so that its prefix and suffix do not overlap.
-bool holds(const TextLine& line, long count, bool utf8) {
+// Whether `line` holds at least `count` characters, so that its prefix
+// and suffix do not overlap.
+template <class Stepper>
+bool holds(const TextLine& line, long count) {
   if (line.length < count) return false;  // never more characters than bytes
-  if (!utf8 || count == 0) return true;
-  return leading_chars(line.text, line.text + line.length, count).characters == count;
+  if (count == 0) return true;
+  return Stepper::leading(line.text, line.text + line.length, count).characters == count;
 }
 
 // Cuts the bodies of the lines [first, stop) into words at `out`, which
@@ -248,12 +231,13 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
       const long size = end - start;
       // Most words end in a letter or digit, and so end no sentence.
       if (!is_letter_or_digit(sentence_class(end[-1])) &&
-          (characters ? word_ends_sentence_utf8(start, size) : word_ends_sentence(start, size))) {
+          (characters ? word_ends_sentence<Utf8Stepper>(start, size)
+                      : word_ends_sentence<ByteStepper>(start, size))) {
         flags = WORD_ENDS_SENTENCE;
       }
       if (out != words && (out[-1].flags & WORD_ENDS_SENTENCE) != 0 &&
-          (paragraph.cap || (characters ? word_is_capitalized_utf8(start, size)
-                                        : word_is_capitalized(start, size)))) {
+          (paragraph.cap || (characters ? word_is_capitalized<Utf8Stepper>(start, size)
+                                        : word_is_capitalized<ByteStepper>(start, size)))) {
         if (skip == 1) {
           Word& p = out[-1];
           p.len += 1 + len;
@@ -311,7 +295,9 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
   bool multi_byte = false;
-  for (; stop != paragraph.end && holds(*stop, prefix + suffix, utf8); ++stop) {
+  for (; stop != paragraph.end && (utf8 ? holds<Utf8Stepper>(*stop, prefix + suffix)
+                                        : holds<ByteStepper>(*stop, prefix + suffix));
+       ++stop) {
     if (!utf8) {
       most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
       continue;

@@ -14,6 +14,7 @@
 #include "support/error_message.h"
 #include "support/item_array.h"
 #include "support/text_line.h"
+#include "support/text_steps.h"
 
 namespace kox {
 
@@ -128,15 +129,24 @@ struct ParagraphText {
   bool cap = false;
 };
 
-long body_start_utf8(const ParagraphText& paragraph, const TextLine& line);
-long body_end_utf8(const ParagraphText& paragraph, const TextLine& line);
-
-// Where the body of `line` begins and ends, in bytes from its start.
+// Where the body of `line` begins and ends, in bytes from its start: after
+// the first affixes.prefix characters, before the last affixes.suffix.
+template <class Stepper>
+long body_start(const ParagraphText& paragraph, const TextLine& line) {
+  return Stepper::leading(line.text, line.text + line.length, paragraph.affixes.prefix).bytes;
+}
+template <class Stepper>
+long body_end(const ParagraphText& paragraph, const TextLine& line) {
+  return line.length -
+         Stepper::trailing(line.text, line.text + line.length, paragraph.affixes.suffix).bytes;
+}
 inline long body_start(const ParagraphText& paragraph, const TextLine& line) {
-  return paragraph.utf8 ? body_start_utf8(paragraph, line) : paragraph.affixes.prefix;
+  return paragraph.utf8 ? body_start<Utf8Stepper>(paragraph, line)
+                        : body_start<ByteStepper>(paragraph, line);
 }
 inline long body_end(const ParagraphText& paragraph, const TextLine& line) {
-  return paragraph.utf8 ? body_end_utf8(paragraph, line) : line.length - paragraph.affixes.suffix;
+  return paragraph.utf8 ? body_end<Utf8Stepper>(paragraph, line)
+                        : body_end<ByteStepper>(paragraph, line);
 }
 
 // Finds the texts of a paragraph's words, one after the other in text
@@ -184,13 +194,15 @@ class WordTexts {
 // lines before it are kept.
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message);
 
-bool word_is_capitalized(const char* text, long len);
-bool word_ends_sentence(const char* text, long len);
-// The same tests on the characters of UTF-8 text, by the class of each
-// character's base: letters and digits by their Unicode class (a letter
-// without case counts as lower case), the terminators the ASCII ones.
-bool word_is_capitalized_utf8(const char* text, long bytes);
-bool word_ends_sentence_utf8(const char* text, long bytes);
+// The sentence tests on a word's characters, each classed by its base
+// (see support/text_steps.h): whether its first letter or digit is not
+// lower case, and whether its last letter, digit or terminator ('.', '?',
+// '!', ':') is a terminator with a letter or digit before it. Instantiated
+// for ByteStepper and Utf8Stepper.
+template <class Stepper>
+bool word_is_capitalized(const char* text, long bytes);
+template <class Stepper>
+bool word_ends_sentence(const char* text, long bytes);
 
 // Cuts every word longer than `body_width` into pieces of that length, or
 // under `Report` fails naming the first such word. With byte lengths kept,

@@ -21,15 +21,22 @@ struct MeasureCase {
   long prefix, suffix;
 };
 
-void check(const MeasureCase& c) {
+void check(const MeasureCase& c, bool utf8) {
   TextLines lines(c.lines);
   CharSetPtr body_chars = parse_set(c.body_chars);
-  AffixLengths got = measure_affixes(lines.begin(), lines.end(), *body_chars, c.body,
-                                     {c.outer_prefix, c.outer_suffix});
+  AffixLengths got = measure_affixes(lines.begin(), lines.end(), {c.outer_prefix, c.outer_suffix},
+                                     {.body_chars = *body_chars, .body = c.body, .utf8 = utf8});
   std::string shown;
   for (const std::string& line : c.lines) shown += "[" + line + "] ";
-  EXPECT_EQ(got.prefix, c.prefix) << shown << "body " << c.body;
-  EXPECT_EQ(got.suffix, c.suffix) << shown << "body " << c.body;
+  EXPECT_EQ(got.prefix, c.prefix) << shown << "body " << c.body << " utf8 " << utf8;
+  EXPECT_EQ(got.suffix, c.suffix) << shown << "body " << c.body << " utf8 " << utf8;
+}
+
+// On ASCII text a character is a byte, so both modes give the same
+// lengths.
+void check(const MeasureCase& c) {
+  check(c, false);
+  check(c, true);
 }
 
 TEST(AffixMeasure, WorkedExamples) {
@@ -82,6 +89,61 @@ TEST(AffixMeasure, EdgeCases) {
       {{"> x: ab |", "> x: cd |"}, "_A_a", true, 1, 0, 5, 2},
   };
   for (const MeasureCase& c : cases) check(c);
+}
+
+// In the UTF-8 mode the affixes are compared and cut on whole characters;
+// the byte mode compares bytes. ("é" is C3 A9, "è" C3 A8, "©" C2 A9, and
+// "e" CC 81 is "e" with a combining acute accent.)
+TEST(AffixMeasure, WholeCharactersInTheUtf8Mode) {
+  struct Case {
+    MeasureCase bytes;
+    long prefix, suffix;  // in the UTF-8 mode
+  };
+  const Case cases[] = {
+      // "é" and "è" share their first byte, but no character.
+      {{{"\xC3\xA9"
+         "a",
+         "\xC3\xA8"
+         "a"},
+        "",
+        false,
+        0,
+        0,
+        1,
+        1},
+       0,
+       1},
+      // "é" and "©" share their last byte.
+      {{{"x\xC3\xA9", "y\xC2\xA9"}, "", false, 0, 0, 0, 1}, 0, 0},
+      // "e" with its accent is another character than "e".
+      {{{"xe\xCC\x81 one", "xe two"}, "", false, 0, 0, 2, 0}, 1, 0},
+      {{{"xe\xCC\x81 one", "xe\xCC\x81 two"}, "", false, 0, 0, 5, 0}, 5, 0},
+      // A suffix never begins with two spaces, however long the
+      // characters before them.
+      {{{"aaa\xC3\xA9  |", "cccc  |"}, "", false, 0, 0, 0, 2}, 0, 2},
+      {{{"a\xC3\xA9  \xE2\x94\x82", "b\xC3\xA8  \xE2\x94\x82"}, "", false, 0, 0, 0, 4}, 0, 4},
+      // "é" is a letter, and so a body character, only in the UTF-8 mode.
+      {{{"# \xC3\xA9"
+         "1",
+         "# \xC3\xA9"
+         "2"},
+        "_A_a",
+        true,
+        0,
+        0,
+        4,
+        0},
+       2,
+       0},
+      {{{"1\xC3\xA9 |", "2\xC3\xA9 |"}, "_A_a", true, 0, 0, 0, 4}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    check(c.bytes, false);
+    MeasureCase chars = c.bytes;
+    chars.prefix = c.prefix;
+    chars.suffix = c.suffix;
+    check(chars, true);
+  }
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ void reference_split(const TextLine* first, const TextLine* end, const CharSet& 
     info->suffix_len = outer_suffix;
     return;
   }
-  const auto [prefix, suffix] =
-      measure_affixes(first, end, body_chars, body, {outer_prefix, outer_suffix});
+  const auto [prefix, suffix] = measure_affixes(first, end, {outer_prefix, outer_suffix},
+                                                {.body_chars = body_chars, .body = body});
   bool any = false;
   for (long k = 0; k < count; ++k) {
     std::string line = first[k].text;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/unicode_properties.h"
+#include "support/utf8.h"
 #include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
 
@@ -216,10 +218,10 @@ TEST(WordListBuild, SplitsAsAByteAtATimeReading) {
 }
 
 bool capitalized(const char* text) {
-  return word_is_capitalized(text, static_cast<long>(std::strlen(text)));
+  return word_is_capitalized<ByteStepper>(text, static_cast<long>(std::strlen(text)));
 }
 bool ends_sentence(const char* text) {
-  return word_ends_sentence(text, static_cast<long>(std::strlen(text)));
+  return word_ends_sentence<ByteStepper>(text, static_cast<long>(std::strlen(text)));
 }
 
 TEST(WordListTests, Capitalized) {
@@ -523,8 +525,80 @@ TEST(WordListUtf8, SentenceTestsByCharacterClass) {
   };
   for (const Case& c : cases) {
     const long bytes = static_cast<long>(std::strlen(c.word));
-    EXPECT_EQ(word_is_capitalized_utf8(c.word, bytes), c.capitalized) << c.word;
-    EXPECT_EQ(word_ends_sentence_utf8(c.word, bytes), c.ends_sentence) << c.word;
+    EXPECT_EQ(word_is_capitalized<Utf8Stepper>(c.word, bytes), c.capitalized) << c.word;
+    EXPECT_EQ(word_ends_sentence<Utf8Stepper>(c.word, bytes), c.ends_sentence) << c.word;
+  }
+}
+
+// The sentence classes read plainly: forward, a character (or, in the
+// byte mode, a byte) at a time, each decoded and classed by its base.
+enum class Plain { other, upper, lower, terminator };
+
+std::vector<Plain> plain_classes(const std::string& word, bool utf8) {
+  std::vector<Plain> classes;
+  const char* end = word.data() + word.size();
+  for (const char* p = word.data(); p < end;) {
+    const char32_t c = utf8 ? utf8_decode(p, end).code_point : static_cast<unsigned char>(*p);
+    Plain plain = Plain::other;
+    if (c == '.' || c == '?' || c == '!' || c == ':') {
+      plain = Plain::terminator;
+    } else if (c < 0x80) {
+      if (c >= 'a' && c <= 'z') plain = Plain::lower;
+      if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) plain = Plain::upper;
+    } else if (utf8) {
+      const CharClass cc = char_class(c);
+      if (cc == CharClass::lower) plain = Plain::lower;
+      if (cc == CharClass::upper || cc == CharClass::digit) plain = Plain::upper;
+    }
+    classes.push_back(plain);
+    p += utf8 ? char_step(p, end).length : 1;
+  }
+  return classes;
+}
+
+bool is_letter(Plain c) {
+  return c == Plain::upper || c == Plain::lower;
+}
+
+TEST(WordListTests, SentenceTestsMatchAPlainForwardReading) {
+  const char* const pieces[] = {"a",
+                                "Z",
+                                "7",
+                                ".",
+                                "?",
+                                ":",
+                                ")",
+                                ",",
+                                " ",
+                                "\xC3\xA9",
+                                "\xC3\x89",
+                                "\xE6\x9D\xB1",
+                                "\xCC\x81",
+                                "\xE3\x80\x82",
+                                "\xEF\xBC\x93",
+                                "\x80",
+                                "\xC3"};
+  std::mt19937 random(16);
+  for (int k = 0; k < 20000; ++k) {
+    std::string word;
+    const auto count = 1 + random() % 6;
+    for (unsigned j = 0; j < count; ++j) word += pieces[random() % std::size(pieces)];
+    for (const bool utf8 : {false, true}) {
+      const std::vector<Plain> classes = plain_classes(word, utf8);
+      const auto first = std::find_if(classes.begin(), classes.end(), is_letter);
+      const bool capitalized = first != classes.end() && *first == Plain::upper;
+      const auto last =
+          std::find_if(classes.rbegin(), classes.rend(), [](Plain c) { return c != Plain::other; });
+      const bool ends = last != classes.rend() && *last == Plain::terminator &&
+                        std::any_of(last + 1, classes.rend(), is_letter);
+      const long bytes = static_cast<long>(word.size());
+      const bool got_capitalized = utf8 ? word_is_capitalized<Utf8Stepper>(word.data(), bytes)
+                                        : word_is_capitalized<ByteStepper>(word.data(), bytes);
+      const bool got_ends = utf8 ? word_ends_sentence<Utf8Stepper>(word.data(), bytes)
+                                 : word_ends_sentence<ByteStepper>(word.data(), bytes);
+      ASSERT_EQ(got_capitalized, capitalized) << word << " utf8 " << utf8;
+      ASSERT_EQ(got_ends, ends) << word << " utf8 " << utf8;
+    }
   }
 }
 
