@@ -1,4 +1,4 @@
-// The manual page renders without warnings and documents every option.
+// The manual pages render without warnings; kox's documents every option.
 #include <gtest/gtest.h>
 
 #include "testing/case_files.h"
@@ -10,9 +10,11 @@ namespace {
 TEST(ManPage, RendersWithoutWarnings) {
   std::string groff = find_program("groff");
   if (groff.empty()) GTEST_SKIP() << "groff is not installed (Debian: groff-base)";
-  RunResult got = run_program({groff, "-man", "-ww", "-z", KOX_MAN_PAGE}, plain_environment(), "");
-  EXPECT_EQ(got.err, "");
-  EXPECT_EQ(got.status, 0);
+  for (const char* page : {KOX_MAN_PAGE, KOX_FILES_MAN_PAGE}) {
+    RunResult got = run_program({groff, "-man", "-ww", "-z", page}, plain_environment(), "");
+    EXPECT_EQ(got.err, "") << page;
+    EXPECT_EQ(got.status, 0) << page;
+  }
 }
 
 TEST(ManPage, HasAnEntryForEveryOptionLetter) {
