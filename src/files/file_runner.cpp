@@ -47,6 +47,17 @@ bool read_all(int fd, std::string& text) {
   }
 }
 
+// An open file descriptor, closed when the value goes out of scope.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int opened) : fd(opened) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 struct Runner {
   const Request& request;
   std::vector<std::string> kox_args;  // the option words, then E
@@ -65,13 +76,12 @@ struct Runner {
   // accepted and ask for re-flowing, not for the option summary or the
   // version line (which would otherwise replace the files).
   bool words_accepted() {
-    int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (empty < 0) {
+    Descriptor empty(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (empty.fd < 0) {
       complain("/dev/null", std::strerror(errno));
       return false;
     }
-    ChildResult got = run_child(kox, kox_args, empty);
-    ::close(empty);
+    ChildResult got = run_child(kox, kox_args, empty.fd);
     if (got.started && got.signal == 0 && got.status == 0 && got.out.empty() && got.err.empty()) {
       return true;
     }
@@ -85,8 +95,11 @@ struct Runner {
     return false;
   }
 
-  // Under --write a file is replaced only when its owner may write to it;
-  // through a symbolic link, the file it points to is the one replaced.
+  // A file is replaced only when it has a write permission bit and the
+  // caller may write to it (the superuser may write to any file, and the
+  // folder may allow a rename over a read-only file, so neither alone
+  // says enough); through a symbolic link, the file it points to is the
+  // one replaced.
   void rewrite(const std::string& name, const std::string& text, const struct stat& info) {
     std::string target = name;
     struct stat link_info;
@@ -111,21 +124,21 @@ struct Runner {
   }
 
   void run_one(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return complain(name, std::strerror(errno));
+    ChildResult got;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      return complain(name, "not a regular file");
-    }
     std::string old_text;
-    if (!read_all(fd, old_text) || ::lseek(fd, 0, SEEK_SET) != 0) {
-      int saved_errno = errno;
-      ::close(fd);
-      return complain(name, std::strerror(saved_errno));
+    {
+      Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+      if (file.fd < 0) return complain(name, std::strerror(errno));
+      if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return complain(name, "not a regular file");
+      }
+      // kox reads the file from its start through the same descriptor.
+      if (!read_all(file.fd, old_text) || ::lseek(file.fd, 0, SEEK_SET) != 0) {
+        return complain(name, std::strerror(errno));
+      }
+      got = run_child(kox, kox_args, file.fd);
     }
-    ChildResult got = run_child(kox, kox_args, fd);
-    ::close(fd);
     if (!got.started || got.signal != 0 || got.status != 0 || !got.err.empty()) {
       return complain(name, child_problem(got) + "; left as it was");
     }
