@@ -1,5 +1,5 @@
-// The manual page and the README document every option, and the page
-// renders without warnings.
+// The manual pages render without warnings; kox's page and the README
+// document every option.
 #include <gtest/gtest.h>
 
 #include "driver/options.h"
@@ -12,9 +12,11 @@ namespace {
 TEST(ManPage, RendersWithoutWarnings) {
   std::string groff = find_program("groff");
   if (groff.empty()) GTEST_SKIP() << "groff is not installed (Debian: groff-base)";
-  RunResult got = run_program({groff, "-man", "-ww", "-z", KOX_MAN_PAGE}, plain_environment(), "");
-  EXPECT_EQ(got.err, "");
-  EXPECT_EQ(got.status, 0);
+  for (const char* page : {KOX_MAN_PAGE, KOX_FILES_MAN_PAGE}) {
+    RunResult got = run_program({groff, "-man", "-ww", "-z", page}, plain_environment(), "");
+    EXPECT_EQ(got.err, "") << page;
+    EXPECT_EQ(got.status, 0) << page;
+  }
 }
 
 TEST(ManPage, HasAnEntryForEveryOption) {

@@ -77,15 +77,40 @@ TEST_F(Vim, BangFiltersARange) {
 }
 
 // What the guide says an error does: the lines are replaced by the text
-// up to the error and the report; Vim reads standard error too, so E
-// changes nothing there.
+// up to the error and the report. With 'shelltemp' (Vim's default) the
+// filter's standard error is read too, so E changes nothing there; with
+// 'noshelltemp' (Vi-compatible mode, as under plain "vim -u NONE") Vim
+// reads standard output alone, and under E the report is not in the
+// buffer and the lines after the error are gone.
 TEST_F(Vim, AnErrorReplacesTheLinesWithTheTextUpToIt) {
   std::string text = "All is well.\n\nSee https://example.org/x\nfor details.\n";
   std::string kox = vim_escaped(std::string(KOX_EXECUTABLE) + " w20 j");
-  EXPECT_EQ(edit(text, {"set formatprg=" + kox, "normal! gggqG"}),
+  for (const char* shelltemp : {"set shelltemp", "set noshelltemp"}) {
+    EXPECT_EQ(edit(text, {shelltemp, "set formatprg=" + kox, "normal! gggqG"}),
+              "All is well.\n\nkox error:\nCannot justify.\n")
+        << shelltemp;
+  }
+  EXPECT_EQ(edit(text, {"set shelltemp", "set formatprg=" + kox + "\\ E", "normal! gggqG"}),
             "All is well.\n\nkox error:\nCannot justify.\n");
-  EXPECT_EQ(edit(text, {"set formatprg=" + kox + "\\ E", "normal! gggqG"}),
-            "All is well.\n\nkox error:\nCannot justify.\n");
+  EXPECT_EQ(edit(text, {"set noshelltemp", "set formatprg=" + kox + "\\ E", "normal! gggqG"}),
+            "All is well.\n\n");
+}
+
+// Vim starts Vi-compatible under "-u NONE" alone, and that turns
+// 'shelltemp' off: the condition the guide names.
+TEST_F(Vim, ViCompatibleModeTurnsShelltempOff) {
+  std::string file = folder_.path() + "/option.txt";
+  EnvMap env = plain_environment();
+  env["HOME"] = folder_.path();
+  for (bool compatible : {true, false}) {
+    std::vector<std::string> argv{vim_, "-Es", "-u", "NONE", "-i", "NONE"};
+    if (!compatible) argv.push_back("-N");
+    argv.insert(argv.end(),
+                {"-c", "redir! > " + file, "-c", "set shelltemp?", "-c", "redir END", "-c", "qa!"});
+    RunResult got = run_program(argv, env, "");
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(read_file(file), compatible ? "\nnoshelltemp\n" : "\n  shelltemp\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Installs kox into a temporary staging folder, as a package build does,
-// and uses what was installed: the program and its manual page.
+// Installs kox into a temporary staging folder, as a package build does
+// and with the README's command, and uses what was installed: the
+// programs and their manual pages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +17,8 @@ class Install : public ::testing::Test {
     ASSERT_FALSE(staging_.path().empty());
     EnvMap env = plain_environment();
     env["DESTDIR"] = staging_.path();
-    RunResult got =
-        run_program({KOX_CMAKE, "--install", KOX_BUILD_DIR, "--prefix", "/usr"}, env, "");
+    RunResult got = run_program(
+        {KOX_CMAKE, "--install", KOX_BUILD_DIR, "--prefix", "/usr", "--strip"}, env, "");
     ASSERT_EQ(got.status, 0) << got.out << got.err;
   }
 
@@ -26,10 +27,42 @@ class Install : public ::testing::Test {
   TemporaryFolder staging_;
 };
 
-TEST_F(Install, PutsProgramManualAndGuideUnderThePrefix) {
+TEST_F(Install, PutsProgramsManualsAndGuideUnderThePrefix) {
   EXPECT_TRUE(std::filesystem::is_regular_file(installed("bin/kox")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(installed("bin/kox-files")));
   EXPECT_EQ(read_file(installed("share/man/man1/kox.1")), read_file(KOX_MAN_PAGE));
+  EXPECT_EQ(read_file(installed("share/man/man1/kox-files.1")), read_file(KOX_FILES_MAN_PAGE));
   EXPECT_EQ(read_file(installed("share/doc/kox/kox.doc")), read_file(KOX_GUIDE));
+}
+
+// --strip leaves out the symbol table and the debugging information, whose
+// section names the unstripped build holds.
+TEST_F(Install, InstalledProgramsAreStripped) {
+  for (const char* program : {"kox", "kox-files"}) {
+    std::string built = read_file(std::string(KOX_BUILD_DIR) + "/" + program);
+    std::string copy = read_file(installed(std::string("bin/") + program));
+    ASSERT_FALSE(copy.empty()) << program;
+    EXPECT_EQ(copy.find(".symtab"), std::string::npos) << program;
+    EXPECT_EQ(copy.find(".debug_info"), std::string::npos) << program;
+    // Debugging information is most of a -g build.
+    if (built.find(".debug_info") != std::string::npos) {
+      EXPECT_LT(copy.size(), built.size() / 2) << program;
+    }
+  }
+}
+
+// The installed kox-files runs the kox installed beside it, with no kox
+// along PATH.
+TEST_F(Install, InstalledFilesWrapperRunsTheKoxBesideIt) {
+  std::string file = staging_.path() + "/note.txt";
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("one\ntwo\n", out);
+  std::fclose(out);
+  RunResult got = run_program({installed("bin/kox-files"), "--write", "w20", "--", file},
+                              {{"PATH", "/nonexistent"}}, "");
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(read_file(file), "one two\n");
 }
 
 TEST_F(Install, InstalledProgramReflowsTheSample) {
