@@ -23,16 +23,17 @@
 # millisecond); a peak is the peak resident memory that /usr/bin/time
 # reports. The table of commands gives medians; a ratio is the median of
 # the ratios of its two commands within each round, so that runs made
-# close together are compared. Output goes to a file, not to /dev/null, so
+# close together are compared, and its verdict says by how much it is
+# under or over its goal. Output goes to a file, not to /dev/null, so
 # that writing costs what it costs in a pipe.
 #
 # Short runs are repeated within a measurement, without /usr/bin/time (no
 # peak is taken): each source file 10 times in a row; and start-up is
 # 1,000 runs of kox, fmt -w 72 and cat each on a paragraph of three lines
 # (the first lines of para-4.txt) per round, made as 10 blocks of 100 runs
-# of each command in turn (kox, fmt, cat, kox, ...), so that the three
-# share the machine's moods; the time is the CPU time of the 1,000
-# processes, start-up and exit included.
+# of each command in turn (kox, fmt, cat, kox, ...), so that a change in
+# the machine's load touches the three alike; the time is the CPU time of
+# the 1,000 processes, start-up and exit included.
 #
 # Rows for switches that kox does not have yet (m and k, x) are measured
 # only when kox takes their option words: each kox command is tried once
@@ -40,9 +41,10 @@
 # shown as "not available", as is every ratio that uses it.
 #
 # Instruction counts: where `perf stat -e instructions:u` counts here, each
-# command runs once more under it on the same input (a start-up row counts
-# one run). -i MB counts them instead under valgrind (cachegrind, no cache
-# simulation) on the first MB megabytes of each input, which takes minutes.
+# command runs once more under it on the same input (of a command of
+# several runs, one run). -i MB counts them instead under valgrind
+# (cachegrind, no cache simulation) on the first MB megabytes of each
+# input, which takes minutes.
 # Instruction ratios stand beside the time ratios, except where the two
 # inputs differ in size.
 #
@@ -334,7 +336,7 @@ for i in "${!labels[@]}"; do
   if [ "$counter" = none ] || [ -n "${unavailable[i]}" ] || [ "${failed[i]}" != 0 ]; then continue; fi
   input=$(path_of "${inputs[i]}")
   if [ "$counter" = valgrind ]; then
-    echo "counting the instructions of ${labels[i]} on the first $count_mb MB of ${inputs[i]}.txt" >&2
+    echo "counting the instructions of ${labels[i]} on ${inputs[i]}.txt" >&2
     cut_to "$input" $((count_mb * 1048576)) "$(cut_at_lines "${inputs[i]}")" >"$work/count-input"
     eval "${envs[i]} valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null" \
       "--log-file=\"\$work/valgrind\" ${commands[i]}" <"$work/count-input" >"$work/out" 2>"$work/err" || continue
@@ -363,6 +365,7 @@ case $counter in
   valgrind) echo "instructions: valgrind --tool=cachegrind, one run of each command on the first $count_mb MB of its input" ;;
   *) echo "instructions: not counted (perf cannot count them here; -i MB counts them under valgrind)" ;;
 esac
+if [ "$counter" != none ]; then echo "(for a command of several runs, the instructions of one run)"; fi
 if [ -n "$sample_mb" ]; then
   echo "SAMPLES: every input is cut to its first $sample_mb MB; no verdict is given on a sample"
 fi
