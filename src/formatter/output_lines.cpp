@@ -1,8 +1,11 @@
 #include "formatter/output_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "formatter/line_breaking.h"
+#include "formatter/safe_line_starts.h"
+#include "formatter/unit_breaking.h"
 #include "formatter/word_scanner.h"
 #include "support/utf8.h"
 
@@ -23,6 +26,8 @@ struct Layout {
   long fill_width;  // L: the body width that lines are filled to
   bool just;
   bool last;
+  bool item;  // a list item: later lines keep the first line's share of the prefix
+  LineEnds ends;
 };
 
 long clamp(long value, long high) {
@@ -39,6 +44,7 @@ long clamp(long value, long high) {
 void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
   const long length = suffix_side ? layout.suffix : layout.prefix;
   long copied = length;
+  if (layout.item && index > 0 && !suffix_side) copied = clamp(layout.first_prefix_len, length);
   if (index >= layout.line_count) {
     index = layout.line_count - 1;
     if (layout.line_count <= layout.hang) {
@@ -137,15 +143,37 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
   return natural;
 }
 
+// Ends output line `index`, the last when `last_line`: the tail, then CR LF
+// where the input line it takes its prefix from ended so.
+void end_line(const Layout& layout, long index, bool last_line, OutStream& out) {
+  if (last_line) out.write(layout.ends.tail, static_cast<std::size_t>(layout.ends.tail_length));
+  const long source = index < layout.line_count ? index : layout.line_count - 1;
+  if (layout.ends.crlf != nullptr && layout.ends.crlf[source]) out.put('\r');
+  out.put('\n');
+}
+
+// Whether the line of words from `first` to `stop` is justified: under j,
+// a line that another line of words follows, or every line under l; never
+// a line kept whole, nor the line before one (it ends a run as a final
+// line would).
+bool justified_line(const Layout& layout, const WordList& words, std::size_t first,
+                    std::size_t stop) {
+  if (!layout.just) return false;
+  const std::size_t count = words.size();
+  if (first < count && (words[first].flags & WORD_KEPT_WHOLE) != 0) return false;
+  if (layout.last) return true;
+  return first < count && stop < count && (words[stop].flags & WORD_KEPT_WHOLE) == 0;
+}
+
 // Writes output line `index` made of the words from `first` (the word
-// count for a line without words) and its newline.
+// count for a line without words) and its line end.
 template <bool kBytes>
-void write_line(const Layout& layout, long index, const WordList& words, std::size_t first,
-                WordTexts& texts, OutStream& out) {
+void write_line(const Layout& layout, long index, bool last_line, const WordList& words,
+                std::size_t first, WordTexts& texts, OutStream& out) {
   const std::size_t count = words.size();
   const bool has_words = first < count;
   const std::size_t stop = has_words ? words[first].break_at : count;
-  const bool justified = layout.just && ((has_words && stop < count) || layout.last);
+  const bool justified = justified_line(layout, words, first, stop);
   write_affix(layout, index, false, out);
   long natural = 0;
   if (has_words) {
@@ -163,13 +191,15 @@ void write_line(const Layout& layout, long index, const WordList& words, std::si
     }
     write_affix(layout, index, true, out);
   }
-  out.put('\n');
+  end_line(layout, index, last_line, out);
 }
 
-// The greatest natural length among the lines of the breaking.
+// The greatest natural length among the lines of the breaking; a line kept
+// whole is wider than any other may be padded to.
 long longest_line(const WordList& words) {
   long longest = 0;
   for (std::size_t w = 0; w < words.size(); w = words[w].break_at) {
+    if ((words[w].flags & WORD_KEPT_WHOLE) != 0) continue;
     long n = natural_length(words, w, words[w].break_at);
     if (words.has_bytes()) {
       for (std::size_t k = w; k < words[w].break_at; ++k) n += wider_by<true>(words[k]);
@@ -187,15 +217,18 @@ void write_lines(const Layout& layout, const ParagraphText& paragraph, const Wor
   const std::size_t count = words.size();
   std::size_t w = 0;
   for (long made = 0; made < layout.hang || w < count; ++made) {
-    write_line<kBytes>(layout, made, words, w, texts, out);
-    if (w < count) w = words[w].break_at;
+    const std::size_t next = w < count ? words[w].break_at : count;
+    write_line<kBytes>(layout, made, next == count && made + 1 >= layout.hang, words, w, texts,
+                       out);
+    w = next;
   }
 }
 
 }  // namespace
 
 bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const FormatOptions& options,
-                      WordList& words, OutStream& out, ErrorMessage& message) {
+                      const LineEnds& ends, WordList& words, OutStream& out,
+                      ErrorMessage& message) {
   const long line_count = lines.end - lines.first;
   if (line_count <= 0) {
     error_impossibility(message, 4);
@@ -206,15 +239,36 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
   const long body_width = options.utf8
                               ? options.width - affixes.prefix_columns - affixes.suffix_columns
                               : options.width - prefix - suffix;
-  const ParagraphText paragraph{lines.first,  lines.end,     {prefix, suffix},
-                                options.utf8, options.guess, options.cap};
+  const ParagraphText paragraph{
+      .first = lines.first,
+      .end = lines.end,
+      .affixes = {prefix, suffix},
+      .utf8 = options.utf8,
+      .guess = options.guess,
+      .cap = options.cap,
+      .rest_prefix = affixes.item ? std::min(affixes.first_prefix_len, prefix) : -1,
+  };
 
   if (!build_word_list(paragraph, words, message)) return false;
-  if (!handle_long_words(paragraph, words, body_width, options.Report, message)) return false;
-  const bool broken =
-      options.just
-          ? break_justified(words, body_width, options.last, message)
-          : break_lines(words, body_width, {.fit = options.fit, .last = options.last}, message);
+  // Under k no word is cut, so none is too long to report either.
+  if (!options.keep_words &&
+      !handle_long_words(paragraph, words, body_width, options.Report, message)) {
+    return false;
+  }
+  if (options.structure) glue_block_starts(paragraph, words, body_width, options.keep_words);
+  const UnitBreaking how{.body_width = body_width,
+                         .keep_words = options.keep_words,
+                         .just = options.just,
+                         .fit = options.fit,
+                         .last = options.last};
+  bool broken = false;
+  if (needs_units(words, how)) {
+    broken = break_in_units(words, how, message);
+  } else {
+    broken = options.just ? break_justified(words, body_width, options.last, message)
+                          : break_lines(words, body_width,
+                                        {.fit = options.fit, .last = options.last}, message);
+  }
   if (!broken) return false;
 
   // Nothing below can fail.
@@ -230,6 +284,8 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .fill_width = options.touch && !options.just ? longest_line(words) : body_width,
       .just = options.just,
       .last = options.last,
+      .item = affixes.item,
+      .ends = ends,
   };
   if (words.has_bytes()) {
     write_lines<true>(layout, paragraph, words, out);

@@ -284,7 +284,6 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
 }  // namespace
 
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
-  const long prefix = paragraph.affixes.prefix;
   const long suffix = paragraph.affixes.suffix;
   const bool utf8 = paragraph.utf8;
   words.clear();
@@ -295,11 +294,13 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
   bool multi_byte = false;
-  for (; stop != paragraph.end && (utf8 ? holds<Utf8Stepper>(*stop, prefix + suffix)
-                                        : holds<ByteStepper>(*stop, prefix + suffix));
+  for (; stop != paragraph.end &&
+         (utf8 ? holds<Utf8Stepper>(*stop, line_prefix(paragraph, *stop) + suffix)
+               : holds<ByteStepper>(*stop, line_prefix(paragraph, *stop) + suffix));
        ++stop) {
     if (!utf8) {
-      most += static_cast<std::size_t>(stop->length - prefix - suffix + 1) / 2;
+      most +=
+          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix + 1) / 2;
       continue;
     }
     const long start = body_start(paragraph, *stop);
@@ -332,8 +333,9 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   words.truncate(static_cast<std::size_t>(made - words.begin()));
   words.set_longest(longest);
   if (stop != paragraph.end) {
+    const long line_pre = line_prefix(paragraph, *stop);
     error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",
-              static_cast<long>(stop - paragraph.first) + 1, prefix, suffix, prefix + suffix);
+              static_cast<long>(stop - paragraph.first) + 1, line_pre, suffix, line_pre + suffix);
     return false;
   }
   return true;

@@ -29,6 +29,12 @@ inline constexpr unsigned char WORD_CONTINUES = 4;
 // columns wide, cut off as a piece by itself where the body is one column
 // wide. Line breaking counts it as a full line.
 inline constexpr unsigned char WORD_WIDER = 8;
+// Under k: the word begins a line that stands by itself, holding a word
+// longer than the body (and the words glued to it), never cut.
+inline constexpr unsigned char WORD_KEPT_WHOLE = 16;
+// Under m: the word never begins an output line, so that no line starts
+// with what would read as the start of a new block.
+inline constexpr unsigned char WORD_GLUED = 32;
 
 // Words are numbered from 0 in text order; the number of words stands for
 // "none" (after the last word).
@@ -127,13 +133,23 @@ struct ParagraphText {
   // on the same line, and otherwise stands an extra space from it.
   bool guess = false;
   bool cap = false;
+  // The prefix of every line after the first, when it differs from
+  // affixes.prefix (-1: it does not): a list item's later lines keep only
+  // the leader its first line shares with them.
+  long rest_prefix = -1;
 };
+
+// The prefix length of `line` in `paragraph`.
+inline long line_prefix(const ParagraphText& paragraph, const TextLine& line) {
+  return &line != paragraph.first && paragraph.rest_prefix >= 0 ? paragraph.rest_prefix
+                                                                : paragraph.affixes.prefix;
+}
 
 // Where the body of `line` begins and ends, in bytes from its start: after
 // the first affixes.prefix characters, before the last affixes.suffix.
 template <class Stepper>
 long body_start(const ParagraphText& paragraph, const TextLine& line) {
-  return Stepper::leading(line.text, line.text + line.length, paragraph.affixes.prefix).bytes;
+  return Stepper::leading(line.text, line.text + line.length, line_prefix(paragraph, line)).bytes;
 }
 template <class Stepper>
 long body_end(const ParagraphText& paragraph, const TextLine& line) {

@@ -21,6 +21,10 @@ struct ParagraphAffixes {
   long suffix = 0;
   long prefix_columns = 0;
   long suffix_columns = 0;
+  // A list item under m: `prefix` reaches to the item's text, and every
+  // line after the first keeps only the first line's share of it (the
+  // leader it shares with them) and spaces up to `prefix`.
+  bool item = false;
 };
 
 }  // namespace kox

@@ -1,0 +1,84 @@
+#include "formatter/unit_breaking.h"
+
+#include "formatter/line_breaking.h"
+#include "support/item_array.h"
+
+namespace kox {
+
+namespace {
+
+// Breaks the units [from, to) as a paragraph of their own and sets the
+// break of each line's first word, `after` being the word that follows
+// the run (the word count at the end).
+bool break_run(WordList& words, const WordList& units, const ItemArray<WordIndex>& firsts,
+               std::size_t from, std::size_t to, WordIndex after, const UnitBreaking& how,
+               WordList& run, ErrorMessage& message) {
+  const std::size_t count = to - from;
+  run.clear();
+  if (!run.resize(count, message)) return false;
+  for (std::size_t k = 0; k < count; ++k) run[k] = units[from + k];
+  const bool broken =
+      how.just ? break_justified(run, how.body_width, how.last, message)
+               : break_lines(run, how.body_width, {.fit = how.fit, .last = how.last}, message);
+  if (!broken) return false;
+  for (std::size_t k = 0; k < count; k = run[k].break_at) {
+    const std::size_t next = run[k].break_at;
+    words[firsts[from + k]].break_at = next < count ? firsts[from + next] : after;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool needs_units(const WordList& words, const UnitBreaking& how) {
+  if (how.keep_words && words.longest() > how.body_width) return true;
+  for (const Word& w : words) {
+    if ((w.flags & WORD_GLUED) != 0) return true;
+  }
+  return false;
+}
+
+// E.g. body width 10 under k, the words [ab https://x.org/long cd ef]:
+// the units are the four words; the second is wider than the body, so the
+// runs [ab] and [cd ef] are broken on their own, and the lines are [ab],
+// [https://x.org/long] and [cd ef]. Under m with [-] glued to [ab], the
+// first unit is [ab -], 4 wide, and no line begins with [-].
+bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& message) {
+  const std::size_t count = words.size();
+  if (count == 0) return true;
+  // The units: each takes its first word's place and extra space, and the
+  // natural length of its words.
+  WordList units;
+  ItemArray<WordIndex> firsts;  // each unit's first word
+  if (!units.resize(count, message) || !firsts.reserve(count, message)) return false;
+  std::size_t unit_count = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Word& w = words[k];
+    if (k > 0 && (w.flags & WORD_GLUED) != 0) {
+      units[unit_count - 1].len += gap_before(w) + w.len;
+      continue;
+    }
+    Word& unit = units[unit_count++];
+    unit = w;
+    unit.flags = w.flags & WORD_EXTRA_SPACE;
+    firsts.push_back(static_cast<WordIndex>(k), message);  // room was reserved
+  }
+  units.truncate(unit_count);
+  WordList run;
+  std::size_t from = 0;
+  for (std::size_t u = 0; u <= unit_count; ++u) {
+    const bool kept = u < unit_count && how.keep_words && units[u].len > how.body_width;
+    if (u < unit_count && !kept) continue;
+    const WordIndex at = u < unit_count ? firsts[u] : static_cast<WordIndex>(count);
+    if (u > from && !break_run(words, units, firsts, from, u, at, how, run, message)) return false;
+    if (kept) {
+      Word& first = words[firsts[u]];
+      first.flags |= WORD_KEPT_WHOLE;
+      first.break_at = u + 1 < unit_count ? firsts[u + 1] : static_cast<WordIndex>(count);
+    }
+    from = u + 1;
+  }
+  return true;
+}
+
+}  // namespace kox

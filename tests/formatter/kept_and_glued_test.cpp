@@ -1,0 +1,192 @@
+// Paragraphs under k (words kept whole) and m (no line starts a block),
+// list items and line ends, through the reformatter's entry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formatter/output_lines.h"
+#include "formatter/safe_line_starts.h"
+#include "testing/alloc_hook.h"
+#include "testing/alloc_sweep.h"
+#include "testing/toolkit.h"
+
+namespace kox {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Paragraph {
+  Lines input;
+  ParagraphAffixes affixes;
+  FormatOptions options;
+  LineEnds ends;
+};
+
+struct Written {
+  bool done = false;
+  std::string text;
+  std::string message;
+};
+
+Written format(const Paragraph& p) {
+  testing::TextLines lines(p.input);
+  ErrorMessage message;
+  auto out = std::make_unique<OutStream>();
+  Written written;
+  written.text.reserve(1 << 16);
+  outstream_open_string(*out, &written.text);
+  {
+    WordList words;
+    written.done = format_paragraph({lines.begin(), lines.end()}, p.affixes, p.options, p.ends,
+                                    words, *out, message);
+  }
+  out->flush();
+  written.message = message.text;
+  return written;
+}
+
+FormatOptions options(long width) {
+  return FormatOptions{.width = width};
+}
+
+TEST(KeepWordsTest, LongWordStandsWholeOnItsOwnLine) {
+  const std::string url = "https://example.com/a/very/long/path/that/exceeds/the/width";
+  struct Case {
+    const char* name;
+    Paragraph paragraph;
+    std::string output;
+  };
+  FormatOptions k = options(40);
+  k.keep_words = true;
+  FormatOptions cut = options(40);
+  FormatOptions justify = options(20);
+  justify.keep_words = justify.just = true;
+  FormatOptions report = options(10);
+  report.keep_words = report.Report = true;
+  const Case cases[] = {
+      {"kept", {{"See " + url + " for details."}, {}, k, {}}, "See\n" + url + "\nfor details.\n"},
+      {"cut without k",
+       {{"See " + url + " for details."}, {}, cut, {}},
+       "See\nhttps://example.com/a/very/long/path/tha\nt/exceeds/the/width for details.\n"},
+      // The runs before and after the long word are broken on their own;
+      // the one before ends as a final line, not justified.
+      {"justified runs",
+       {{"aa bb cc https://example.com/a/very/long/path dd ee ff gg hh ii jj kk"}, {}, justify, {}},
+       "aa bb cc\nhttps://example.com/a/very/long/path\ndd ee ff gg hh ii jj\nkk\n"},
+      // Nothing is cut, so R has nothing to report.
+      {"R with k", {{"ab https://x.org/long cd"}, {}, report, {}}, "ab\nhttps://x.org/long\ncd\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Written got = format(c.paragraph);
+    EXPECT_TRUE(got.done) << got.message;
+    EXPECT_EQ(got.text, c.output);
+  }
+}
+
+// Under t the border moves to the longest ordinary line, 5 here: the long
+// word's line is wider and its border follows it.
+TEST(KeepWordsTest, TouchIgnoresTheLongLine) {
+  FormatOptions o = options(20);
+  o.keep_words = o.touch = true;
+  const Written got = format(
+      {{"aa bb https://example.com/long/path |", "cc |"}, ParagraphAffixes{.suffix = 2}, o, {}});
+  EXPECT_TRUE(got.done) << got.message;
+  EXPECT_EQ(got.text, "aa bb |\nhttps://example.com/long/path |\ncc    |\n");
+}
+
+// Under u the width counts columns: 漢字漢字 takes 8 of a body of 6.
+TEST(KeepWordsTest, WideCharactersCountColumns) {
+  FormatOptions o = options(6);
+  o.keep_words = o.utf8 = true;
+  const Written got = format({{"ab 漢字漢字 cd"}, {}, o, {}});
+  EXPECT_TRUE(got.done) << got.message;
+  EXPECT_EQ(got.text, "ab\n漢字漢字\ncd\n");
+}
+
+TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
+  for (const char* word : {"-", "*", "+", "1.", "12)", "123456789.", "#", "######", "=",
+                           "===", "--", ">", ">x", "|", "|a|", "```", "```sh", "~~~"}) {
+    EXPECT_TRUE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
+  }
+  for (const char* word :
+       {"-x", "1.5", "#1", "#######", "~~", "``", "a.", "1234567890.", "*x", "+1", ".", "x-"}) {
+    EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
+  }
+}
+
+// At width 10 the best breaking of [see - the 1. list] is [see - the] and
+// [1. list], whose second line would read as a list item; under m [-]
+// and [1.] stay with the word before them.
+TEST(SafeLineStartsTest, NoLineStartsWithAMarker) {
+  FormatOptions o = options(10);
+  EXPECT_EQ(format({{"see - the 1. list"}, {}, o, {}}).text, "see - the\n1. list\n");
+  o.structure = true;
+  EXPECT_EQ(format({{"see - the 1. list"}, {}, o, {}}).text, "see -\nthe 1.\nlist\n");
+  // A marker that cannot join the word before within the width is left
+  // free, so that the paragraph can still be broken.
+  o.width = 4;
+  EXPECT_EQ(format({{"abcd -"}, {}, o, {}}).text, "abcd\n-\n");
+}
+
+// A list item's later lines keep the first line's share of the prefix,
+// the leader, and hang under the text, whatever the input's later lines
+// held (here the lazy continuation [three four]).
+TEST(ItemLayoutTest, LaterLinesHangUnderTheText) {
+  const ParagraphAffixes item{.first_prefix_len = 3, .prefix = 5, .item = true};
+  EXPECT_EQ(format({{" * - one two three four five six", " * seven"}, item, options(20), {}}).text,
+            " * - one two three\n *   four five six\n *   seven\n");
+  const ParagraphAffixes bare{.prefix = 2, .item = true};
+  EXPECT_EQ(format({{"- one two", "three four"}, bare, options(12), {}}).text,
+            "- one two\n  three four\n");
+}
+
+TEST(LineEndsTest, CrLfAndTail) {
+  const bool crlf[] = {true, false};
+  EXPECT_EQ(format({{"one two", "three"}, {}, options(20), LineEnds{.crlf = crlf}}).text,
+            "one two three\r\n");
+  // Each output line ends as the input line it takes its prefix from.
+  EXPECT_EQ(format({{"one two", "three"}, {}, options(6), LineEnds{.crlf = crlf}}).text,
+            "one\r\ntwo\nthree\n");
+  EXPECT_EQ(format({{"one two", "three"},
+                    {},
+                    options(20),
+                    LineEnds{.crlf = crlf, .tail = "  ", .tail_length = 2}})
+                .text,
+            "one two three  \r\n");
+}
+
+// Every allocation of a paragraph with kept and glued words failing in
+// turn: [-] joins [aa] and [cc], the link stands alone, and the run
+// [cc - dd ee] breaks best as [cc - dd] (7) and [ee].
+TEST(KeepWordsTest, OutOfMemoryAnywhereReleasesEverything) {
+  const testing::TextLines lines({"aa - bb https://example.com cc - dd ee"});
+  auto out = std::make_unique<OutStream>();
+  std::string written;
+  written.reserve(1 << 12);
+  long failures = testing::run_with_each_allocation_failing([&] {
+    ErrorMessage message;
+    written.clear();
+    outstream_open_string(*out, &written);
+    WordList words;
+    bool done =
+        format_paragraph({lines.begin(), lines.end()}, {},
+                         {.width = 8, .keep_words = true, .structure = true}, words, *out, message);
+    out->flush();
+    if (testing::failure_was_hit()) {
+      EXPECT_FALSE(done);
+      EXPECT_STREQ(message.text, "Out of memory.\n");
+      EXPECT_EQ(written, "") << "a failed paragraph wrote something";
+      return;
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(written, "aa - bb\nhttps://example.com\ncc - dd\nee\n");
+  });
+  // The words, the units, their first words and the runs.
+  EXPECT_GE(failures, 4);
+}
+
+}  // namespace
+}  // namespace kox
