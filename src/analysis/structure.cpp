@@ -1,0 +1,586 @@
+#include "analysis/structure.h"
+
+#include <cstring>
+
+#include "support/byte_class.h"
+#include "support/unicode_properties.h"
+#include "support/utf8.h"
+
+namespace kox {
+
+namespace {
+
+using Byte = unsigned char;
+
+// One line as the rules read it. A line's leader is its prefix without
+// the spaces that end it; its indentation is the spaces from there to its
+// first other byte. E.g. [#     with x] measured with the prefix [#     ]
+// has the leader [#], start 6 and indentation 5.
+struct View {
+  const char* text = nullptr;
+  long length = 0;
+  long lead = 0;    // end of the leader
+  long start = 0;   // the first byte after it that is not a space, or `end`
+  long end = 0;     // end of the body: before the suffix, without trailing spaces
+  long indent = 0;  // start - lead
+
+  Byte at(long i) const { return i < end ? static_cast<Byte>(text[i]) : 0; }
+  // The bytes from `start` match `word`.
+  bool starts_with(const char* word) const {
+    const long n = static_cast<long>(std::strlen(word));
+    return end - start >= n && std::memcmp(text + start, word, static_cast<std::size_t>(n)) == 0;
+  }
+};
+
+// Rule 1, list items. A marker stands after the indentation and a space
+// follows it: a bullet [-], [*], [+] or [•]; one to nine digits, or one
+// lower-case letter, then [.] or [)]; or [(] and digits, one letter or a
+// roman number, then [)]. E.g. [1. one] has a marker of 2 bytes, [(iv) x]
+// of 4, [• x] of 3 bytes and 1 column; [-x], [A. B. Cole] and [e.g. this]
+// have none. The space must have text after it (`end` drops trailing
+// spaces), so [- ] alone is no item.
+struct Marker {
+  long bytes = 0;  // 0: no marker
+  long columns = 0;
+};
+
+Marker item_marker(const char* text, long pos, long end) {
+  auto at = [&](long i) -> Byte { return i < end ? static_cast<Byte>(text[i]) : 0; };
+  long i = pos;
+  long columns = 0;
+  const Byte c = at(i);
+  if (c == '-' || c == '*' || c == '+') {
+    i += 1;
+  } else if (c == 0xE2 && at(i + 1) == 0x80 && at(i + 2) == 0xA2) {
+    i += 3;
+    columns = 1;
+  } else if (byte_is_digit(c)) {
+    while (byte_is_digit(at(i)) && i - pos < 9) ++i;
+    if (at(i) != '.' && at(i) != ')') return {};
+    ++i;
+  } else if (byte_is_lower(c) && (at(i + 1) == '.' || at(i + 1) == ')')) {
+    i += 2;
+  } else if (c == '(') {
+    ++i;
+    const long inner = i;
+    if (byte_is_digit(at(i))) {
+      while (byte_is_digit(at(i)) && i - inner < 9) ++i;
+    } else if (byte_is_lower(at(i)) && at(i + 1) == ')') {
+      ++i;
+    } else {
+      while (at(i) != 0 && std::strchr("ivxlcdm", at(i)) != nullptr && i - inner < 7) ++i;
+    }
+    if (i == inner || at(i) != ')') return {};
+    ++i;
+  } else {
+    return {};
+  }
+  if (at(i) != ' ') return {};
+  if (columns == 0) columns = i - pos;
+  return {i - pos, columns};
+}
+
+// A [*] that only spaces precede on its line, at least one, leads a
+// comment's line ([ * text] under [/*]) rather than marking an item,
+// unless a list item stood to its left: [* a] then [  * b] is a nested
+// list. E.g. [ * x] with no list open: a leader; [* x]: a bullet.
+bool star_leads(const char* text, long pos, long item_column) {
+  if (pos == 0 || (item_column >= 0 && pos > item_column)) return false;
+  for (long i = 0; i < pos; ++i) {
+    if (text[i] != ' ') return false;
+  }
+  return true;
+}
+
+// Whether the last word of a leader, [token, lead), belongs to the body
+// though every line of the run shares it: a list marker ([- a], [- b]
+// share [- ]), doctest prompts, a fence. E.g. [>>> a = 1], [>>> b = 2].
+bool token_opens_body(const char* text, long token, long lead, long length, long item_column) {
+  const long n = lead - token;
+  const Marker marker = item_marker(text, token, length);
+  if (marker.bytes == n) return text[token] != '*' || !star_leads(text, token, item_column);
+  if (n == 3 &&
+      (std::memcmp(text + token, ">>>", 3) == 0 || std::memcmp(text + token, "...", 3) == 0)) {
+    return true;
+  }
+  return n >= 3 && (text[token] == '`' || text[token] == '~') && text[token + 1] == text[token] &&
+         text[token + 2] == text[token];
+}
+
+// The rules read a line from its leader on, which is mostly the measured
+// prefix without its trailing spaces. Where the prefix ends inside a word
+// (the doc tag [\param] whose [\] the lines share) or in a word that
+// belongs to the body, the leader ends before that word; where the body
+// begins with a comment's star, the leader takes it. E.g. with the prefix
+// [- ] on [- a]: leader [], start 0; with the prefix [] on [ * a]: leader
+// [ *], start 3.
+View view_of(const TextLine& line, const LineInfo& info, long item_column) {
+  View v;
+  v.text = line.text;
+  v.length = line.length;
+  const char* text = line.text;
+  const long prefix =
+      info.prefix_len < 0 ? 0 : (info.prefix_len < line.length ? info.prefix_len : line.length);
+  long body_end = line.length - info.suffix_len;
+  if (body_end < prefix) body_end = prefix;
+  long lead = prefix;
+  while (lead > 0 && text[lead - 1] == ' ') --lead;
+  const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
+  long token = lead;
+  while (token > 0 && text[token - 1] != ' ') --token;
+  if (token < lead && (glued || token_opens_body(text, token, lead, line.length, item_column))) {
+    lead = token;
+    while (lead > 0 && text[lead - 1] == ' ') --lead;
+  }
+  while (body_end > lead && text[body_end - 1] == ' ') --body_end;
+  long start = lead;
+  while (start < body_end && text[start] == ' ') ++start;
+  if (start < body_end && text[start] == '*' && (start + 1 == body_end || text[start + 1] == ' ') &&
+      star_leads(text, start, item_column)) {
+    lead = start + 1;
+    start = lead;
+    while (start < body_end && text[start] == ' ') ++start;
+  }
+  v.lead = lead;
+  v.start = start;
+  v.end = body_end;
+  v.indent = start - lead;
+  return v;
+}
+
+// Rule 12, lines without text: no letter, digit or body character between
+// the leader and the end of the body. E.g. [/**], [ */], [#], [--],
+// [* * *], [    """] and [===] have none; [-- a] has one. Under `utf8`
+// a letter or digit beyond ASCII is text whatever the body characters are.
+bool has_text(const View& v, const StructureOptions& options) {
+  const char* end = v.text + v.end;
+  for (const char* p = v.text + v.start; p < end;) {
+    const auto c = static_cast<Byte>(*p);
+    if (c < 0x80 || !options.utf8) {
+      if (byte_is_alnum(c) || options.body_chars.contains(c)) return true;
+      ++p;
+      continue;
+    }
+    const DecodedChar decoded = utf8_decode(p, end);
+    if (char_class(decoded.code_point) != CharClass::none ||
+        options.body_chars.contains_char(p, end)) {
+      return true;
+    }
+    p += decoded.length;
+  }
+  return false;
+}
+
+// Rule 2, fences: three or more backticks or tildes after the
+// indentation; after backticks the info string holds none. The block runs
+// to a fence of the same byte, at least as long, with nothing after it.
+// E.g. [```sh] opens a block of length 3 that [````] closes and [``` x]
+// does not; [``` a`b] opens nothing.
+long fence_run(const View& v, Byte c) {
+  long i = v.start;
+  while (i < v.end && static_cast<Byte>(v.text[i]) == c) ++i;
+  return i - v.start;
+}
+
+bool opens_fence(const View& v, StructureState& state) {
+  const Byte c = v.at(v.start);
+  if (c != '`' && c != '~') return false;
+  const long run = fence_run(v, c);
+  if (run < 3) return false;
+  if (c == '`' && std::memchr(v.text + v.start + run, '`',
+                              static_cast<std::size_t>(v.end - v.start - run)) != nullptr) {
+    return false;
+  }
+  state.fence_char = static_cast<char>(c);
+  state.fence_length = run;
+  return true;
+}
+
+bool closes_fence(const View& v, const StructureState& state) {
+  const long run = fence_run(v, static_cast<Byte>(state.fence_char));
+  return run >= state.fence_length && v.start + run == v.end;
+}
+
+// Rule 2, doctest: [>>>] then a space or the end. E.g. [>>> add(1, 2)]
+// and [>>>] start one; [>>>> x] and [>>>x] do not.
+bool starts_doctest(const View& v) {
+  return v.starts_with(">>>") && (v.start + 3 == v.end || v.at(v.start + 3) == ' ');
+}
+
+// Mail quoted three deep is no doctest: when [>] is a quote character and
+// every line with a body starts with [>], both at its first byte and
+// after its leader. E.g. [>>> quoted] and [>>> text] are mail, while
+// [> >>> f()] and [> 3] (a quoted docstring) are not, nor is an indented
+// [    >>> f()].
+bool quoted_mail(const TextLine* first, const LineInfo* info, long count,
+                 const StructureOptions& options, long item_column) {
+  if (!options.quote_chars.contains('>')) return false;
+  for (long k = 0; k < count; ++k) {
+    if (info[k].flags & LINE_BODILESS) continue;
+    const View v = view_of(first[k], info[k], item_column);
+    if (first[k].length == 0 || first[k].text[0] != '>' || v.at(v.start) != '>') return false;
+  }
+  return true;
+}
+
+// Rule 3, pipe tables: a line holding [|], then a delimiter line of [|],
+// [-], [:] and spaces with at least one [|] and one [-], then the lines
+// holding [|]. E.g. [| a | b |], [|---|:-:|], [| 1 | 2 |]; or [a | b],
+// [--- | ---]. The delimiter is read to the end of the line, so that a
+// border [|] that the lines share as a suffix still counts.
+bool holds_bar(const TextLine& line) {
+  return std::memchr(line.text, '|', static_cast<std::size_t>(line.length)) != nullptr;
+}
+
+bool is_delimiter(const View& v) {
+  long end = v.length;
+  while (end > v.lead && v.text[end - 1] == ' ') --end;
+  bool bar = false;
+  bool dash = false;
+  for (long i = v.lead; i < end; ++i) {
+    const char c = v.text[i];
+    if (c == '|') {
+      bar = true;
+    } else if (c == '-') {
+      dash = true;
+    } else if (c != ':' && c != ' ') {
+      return false;
+    }
+  }
+  return bar && dash;
+}
+
+// Rule 3, column-aligned text: lines with inner gaps of two spaces or
+// more whose gaps end at one column. E.g. [-h, --help     show help] and
+// [-v, --verbose  be loud] both have a gap ending at column 17. A line
+// keeps the first few of its gaps, counted in columns from the line start.
+// Two spaces after [.], [!] or [?] end a sentence and make no gap, so
+// that prose written that way never lines up by chance.
+struct Gaps {
+  static constexpr int kMost = 8;
+  long column[kMost] = {};
+  int count = 0;
+};
+
+Gaps gaps_of(const View& v, bool utf8) {
+  Gaps gaps;
+  if (v.start >= v.end) return gaps;
+  const char* end = v.text + v.end;
+  long column = utf8 ? static_cast<long>(measure_columns(v.text, v.text + v.start)) : v.start;
+  long spaces = 0;
+  char before = 0;  // the byte before the spaces
+  for (const char* p = v.text + v.start; p < end && gaps.count < Gaps::kMost;) {
+    if (*p == ' ') {
+      ++spaces;
+      ++column;
+      ++p;
+      continue;
+    }
+    if (spaces >= 2 && before != '.' && before != '!' && before != '?') {
+      gaps.column[gaps.count++] = column;
+    }
+    spaces = 0;
+    const CharStep step = utf8 ? char_step(p, end) : CharStep{1, 1};
+    before = p[step.length - 1];
+    p += step.length;
+    column += step.width;
+  }
+  return gaps;
+}
+
+// Both lists ascend, so one merge finds a shared column.
+bool share_column(const Gaps& a, const Gaps& b) {
+  int i = 0;
+  int j = 0;
+  while (i < a.count && j < b.count) {
+    if (a.column[i] == b.column[j]) return true;
+    if (a.column[i] < b.column[j]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return false;
+}
+
+// Rule 4, ATX headings: one to six [#] then a space or the end, indented
+// at most 3. The length of the run, or 0. E.g. [## Usage] gives 2,
+// [#include] and [####### x] give 0.
+long heading_level(const View& v) {
+  if (v.indent > 3) return 0;
+  long i = v.start;
+  while (v.at(i) == '#') ++i;
+  const long run = i - v.start;
+  if (run > 6 || (i < v.end && v.at(i) != ' ')) return 0;
+  return run;
+}
+
+// Rule 4, the other lines that pass through: a link reference definition
+// [[id]: url], an HTML block line ([<div>], [</p>], [<!-- x -->],
+// [<?xml ...>]). E.g. [[1]: http://x] passes, [[a] b] and [<3 x] do not.
+bool markup_line(const View& v) {
+  if (v.indent <= 3 && v.at(v.start) == '[') {
+    long i = v.start + 1;
+    while (i < v.end && v.at(i) != ']' && v.at(i) != '[') ++i;
+    if (i > v.start + 1 && v.at(i) == ']' && v.at(i + 1) == ':' &&
+        (i + 2 == v.end || v.at(i + 2) == ' ')) {
+      return true;
+    }
+  }
+  const Byte after = v.at(v.start + 1);
+  return v.at(v.start) == '<' &&
+         (byte_is_letter(after) || after == '/' || after == '!' || after == '?');
+}
+
+// Rule 4, setext underlines: a line of [=] alone, or of three [-] or
+// more alone. E.g. [===] and [---] underline, [--] and [= =] do not.
+bool underlines(const View& v) {
+  const Byte c = v.at(v.start);
+  if (c != '=' && c != '-') return false;
+  const long run = fence_run(v, c);
+  return v.start + run == v.end && (c == '=' || run >= 3);
+}
+
+// Rule 6, trailers and mail headers: [Token: value], the token letters
+// and digits with inner hyphens. E.g. [Signed-off-by: A <a@x>] (with a
+// hyphen), [Subject: Hi]; not [a -b: c], [Note:] or [Args: ] alone.
+bool trailer_form(const View& v, bool& hyphen) {
+  long i = v.start;
+  hyphen = false;
+  if (!byte_is_alnum(v.at(i))) return false;
+  while (byte_is_alnum(v.at(i)) || (v.at(i) == '-' && byte_is_alnum(v.at(i + 1)))) {
+    if (v.at(i) == '-') hyphen = true;
+    ++i;
+  }
+  // `end` drops trailing spaces, so a space before it has a value after it.
+  return v.at(i) == ':' && v.at(i + 1) == ' ';
+}
+
+// Rule 7: a line holding one word and a colon, such as [Args:] or
+// [Returns:]. E.g. [Raises:] is one, [See below:] and [a: b] are not.
+bool word_and_colon(const View& v) {
+  long i = v.start;
+  while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '-') ++i;
+  return i > v.start && v.at(i) == ':' && i + 1 == v.end;
+}
+
+// The words whose line may be followed by indented code: [Example:],
+// [Examples:], [Usage:], either case first. Other sections ([Returns:])
+// hold prose indented under them.
+bool introduces_code(const View& v) {
+  const long n = v.end - 1 - v.start;
+  const char* word = v.text + v.start;
+  auto equals = [&](const char* name) {
+    const long m = static_cast<long>(std::strlen(name));
+    return n == m && (word[0] | 0x20) == name[0] &&
+           std::memcmp(word + 1, name + 1, static_cast<std::size_t>(m - 1)) == 0;
+  };
+  return equals("example") || equals("examples") || equals("usage");
+}
+
+// Rule 7, an entry under such a line: [name: text] or [name (type):
+// text], the name of letters, digits, [_], [.] and [*]. E.g. [a: first],
+// [**kwargs: rest], [x (int): the x]; not [a sentence: with words].
+bool is_entry(const View& v) {
+  long i = v.start;
+  while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '.' || v.at(i) == '*') ++i;
+  if (i == v.start) return false;
+  if (v.at(i) == ' ' && v.at(i + 1) == '(') {
+    i += 2;
+    while (i < v.end && v.at(i) != ')' && v.at(i) != '(') ++i;
+    if (v.at(i) != ')') return false;
+    ++i;
+  }
+  return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
+}
+
+// Rule 7, doc tags: [@word], [\word] or [:word] after the indentation.
+// E.g. [@param x], [\return y], [:raises E:]; not [@ x] or [::].
+bool starts_doc_tag(const View& v) {
+  const Byte c = v.at(v.start);
+  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(v.at(v.start + 1));
+}
+
+// Rule 6 over the whole section: the lines of [Token: value] form at its
+// end, at one indentation, two or more of them or one whose token holds a
+// hyphen; not the entries under a [Word:] line less indented just before
+// them. The index of the first, or `count` for none. E.g. [Fix it.],
+// [Signed-off-by: A], [Acked-by: B]: 1.
+long trailer_start(const TextLine* first, const LineInfo* info, long count, long item_column) {
+  long k = count;
+  long indent = -1;
+  bool hyphen = false;
+  while (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
+    const View v = view_of(first[k - 1], info[k - 1], item_column);
+    bool has_hyphen = false;
+    if (!trailer_form(v, has_hyphen) || (indent >= 0 && v.indent != indent)) break;
+    indent = v.indent;
+    hyphen = hyphen || has_hyphen;
+    --k;
+  }
+  const long run = count - k;
+  if (run == 0 || (run == 1 && !hyphen)) return count;
+  if (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
+    const View before = view_of(first[k - 1], info[k - 1], item_column);
+    if (word_and_colon(before) && before.indent < indent) return count;
+  }
+  return k;
+}
+
+// Rule 5, hard breaks: a body ending in [\] (not [\\]), or a line ending
+// in two spaces or more. E.g. [one\] and [one  ] break; [a\\] does not.
+bool ends_in_backslash(const View& v) {
+  return v.end > v.start && v.text[v.end - 1] == '\\' &&
+         !(v.end - 2 >= v.start && v.text[v.end - 2] == '\\');
+}
+
+bool ends_in_two_spaces(const TextLine& line) {
+  return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
+}
+
+bool ends_in_double_colon(const View& v) {
+  return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
+}
+
+// The runs of lines that pass through within a section.
+enum class Run : unsigned char { none, code, doctest, table };
+
+}  // namespace
+
+void structure_blank_line(StructureState& state) {
+  state.code_may_start = true;
+}
+
+// One pass over the lines, each read a few times at most (as the line
+// itself, as the next line of the one before, and by the section-wide
+// checks for mail and trailers). Worked example, the comment block
+//   0 [# For example::]       prose, ends in [::]: code may start
+//   1 [#]                     vacant: a blank line
+//   2 [#     with x() as s:]  indentation 5 >= 1 + 4: code, verbatim
+//   3 [#         f = 1]       still at least 5 deep: verbatim
+//   4 [#]                     vacant: the run goes on
+//   5 [# All done.]           indentation 1: prose, starts a paragraph
+void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
+                    const StructureOptions& options, StructureState& state) {
+  const long count = end - first;
+  if (count == 0) return;
+  const bool mail = quoted_mail(first, info, count, options, state.item_column);
+  const long trailers = trailer_start(first, info, count, state.item_column);
+  Run run = Run::none;
+  long entry_indent = -1;    // under a [Word:] line: its indentation
+  bool starts_next = false;  // the next line with a body starts a paragraph
+  bool previous_has_gaps = false;
+  Gaps previous_gaps;
+  for (long k = 0; k < count; ++k) {
+    LineInfo& record = info[k];
+    const TextLine& line = first[k];
+    const View v = view_of(line, record, state.item_column);
+    if (record.flags & LINE_BODILESS) {
+      // A fence may stand on a line that is all one repeated byte.
+      if (state.fence_char != 0) {
+        if (closes_fence(v, state)) state.fence_char = 0;
+        continue;
+      }
+      if (opens_fence(v, state)) continue;
+      const bool vacant = record.repeat_char == ' ';
+      if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
+      if (vacant) entry_indent = -1;
+      state.code_may_start = true;
+      previous_has_gaps = false;
+      continue;
+    }
+    const Gaps gaps = gaps_of(v, options.utf8);
+    bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
+    const View next =
+        k + 1 < count ? view_of(first[k + 1], info[k + 1], state.item_column) : View{};
+    if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
+      aligned = share_column(gaps, gaps_of(next, options.utf8));
+    }
+    previous_gaps = gaps;
+    previous_has_gaps = true;
+    if (entry_indent >= 0 && v.indent <= entry_indent) entry_indent = -1;
+
+    bool verbatim = true;
+    bool content = true;  // inside code or a table: the prose around it is unchanged
+    if (state.fence_char != 0) {
+      if (closes_fence(v, state)) {
+        state.fence_char = 0;
+        state.code_may_start = true;
+      }
+    } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
+               (run == Run::code && v.indent >= state.prose_indent + 4)) {
+    } else if (opens_fence(v, state)) {
+      run = Run::none;
+    } else if (state.code_may_start && state.prose_indent >= 0 &&
+               v.indent >= state.prose_indent + 4 && !(entry_indent >= 0 && is_entry(v))) {
+      run = Run::code;
+    } else if (!mail && starts_doctest(v)) {
+      run = Run::doctest;
+    } else if (holds_bar(line) && k + 1 < count && is_delimiter(next)) {
+      run = Run::table;
+    } else {
+      run = Run::none;
+      content = false;
+      const long level = heading_level(v);
+      auto same_heading = [&](long j) {
+        if (j < 0 || j >= count) return false;
+        const View other = j == k + 1 ? next : view_of(first[j], info[j], state.item_column);
+        return heading_level(other) == level;
+      };
+      const bool heading = level > 0 && !same_heading(k - 1) && !same_heading(k + 1);
+      const bool text = has_text(v, options);
+      const bool setext = text && k + 1 < count && underlines(next);
+      verbatim = k >= trailers || heading || markup_line(v) || setext || !text || aligned ||
+                 word_and_colon(v);
+    }
+
+    if (verbatim) {
+      record.flags =
+          static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_STARTS_PARAGRAPH);
+      starts_next = true;
+      if (!content) {
+        state.prose_indent = v.indent;
+        if (word_and_colon(v)) {
+          entry_indent = v.indent;
+          state.code_may_start = introduces_code(v);
+        } else {
+          state.code_may_start = true;
+        }
+        if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
+      }
+      continue;
+    }
+
+    // A line of prose.
+    if (starts_next) record.flags |= LINE_STARTS_PARAGRAPH;
+    starts_next = false;
+    if (v.lead > record.prefix_len) {
+      record.prefix_len = v.text[v.lead] == ' ' ? v.lead + 1 : v.lead;
+    }
+    const Marker marker = item_marker(v.text, v.start, v.end);
+    if (marker.bytes > 0) {
+      long text_start = v.start + marker.bytes;
+      while (text_start < v.end && v.text[text_start] == ' ') ++text_start;
+      record.flags |= LINE_STARTS_PARAGRAPH;
+      record.item_prefix_len = text_start;
+      record.prefix_len = v.lead;
+      state.item_column = v.start;
+      state.prose_indent = v.indent + marker.columns + (text_start - v.start - marker.bytes);
+    } else {
+      if ((entry_indent >= 0 && is_entry(v)) || starts_doc_tag(v)) {
+        record.flags |= LINE_STARTS_PARAGRAPH;
+      }
+      state.prose_indent = v.indent;
+      if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
+    }
+    if (ends_in_two_spaces(line)) {
+      record.flags |= LINE_HARD_BREAK;
+      starts_next = true;
+    } else if (ends_in_backslash(v)) {
+      starts_next = true;
+    }
+    state.code_may_start = ends_in_double_colon(v);
+  }
+}
+
+}  // namespace kox
