@@ -317,7 +317,9 @@ long heading_level(const View& v) {
 
 // Rule 4, the other lines that pass through: a link reference definition
 // [[id]: url], an HTML block line ([<div>], [</p>], [<!-- x -->],
-// [<?xml ...>]). E.g. [[1]: http://x] passes, [[a] b] and [<3 x] do not.
+// [<?xml ...>]), and the explicit markup of reStructuredText ([.. note::],
+// [.. _label:]), whose next line is no argument of it. E.g. [[1]: http://x]
+// passes, [[a] b], [<3 x] and [...] do not.
 bool markup_line(const View& v) {
   if (v.indent <= 3 && v.at(v.start) == '[') {
     long i = v.start + 1;
@@ -328,17 +330,32 @@ bool markup_line(const View& v) {
     }
   }
   const Byte after = v.at(v.start + 1);
-  return v.at(v.start) == '<' &&
-         (byte_is_letter(after) || after == '/' || after == '!' || after == '?');
+  if (v.at(v.start) == '<') {
+    return byte_is_letter(after) || after == '/' || after == '!' || after == '?';
+  }
+  return v.starts_with(".. ") && v.at(v.start + 3) != ' ' && v.start + 3 < v.end;
 }
 
-// Rule 4, setext underlines: a line of [=] alone, or of three [-] or
-// more alone. E.g. [===] and [---] underline, [--] and [= =] do not.
-bool underlines(const View& v) {
+// Rule 4, setext underlines: a line of [=] alone, of three [-] or more
+// alone, or of [~] alone at least as wide as the title (three at least),
+// which reStructuredText reads as an underline where Markdown would open
+// a fence. E.g. under [Title]: [===], [---] and [~~~~~] underline; [--],
+// [= =] and [~~~] do not.
+bool underlines(const View& v, long title_columns) {
   const Byte c = v.at(v.start);
-  if (c != '=' && c != '-') return false;
+  if (c != '=' && c != '-' && c != '~') return false;
   const long run = fence_run(v, c);
-  return v.start + run == v.end && (c == '=' || run >= 3);
+  if (v.start + run != v.end) return false;
+  if (c == '=') return true;
+  return run >= 3 && (c == '-' || run >= title_columns);
+}
+
+// After a line ending in [::], or a directive for code ([.. code-block::
+// python]), the lines indented deeper are literal. Other directives
+// ([.. note::]) hold prose.
+bool introduces_literal(const View& v) {
+  if (v.starts_with(".. ")) return v.starts_with(".. code") || v.starts_with(".. sourcecode::");
+  return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
 }
 
 // Rule 6, trailers and mail headers: [Token: value], the token letters
@@ -438,10 +455,6 @@ bool ends_in_two_spaces(const TextLine& line) {
   return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
 }
 
-bool ends_in_double_colon(const View& v) {
-  return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
-}
-
 // The runs of lines that pass through within a section.
 enum class Run : unsigned char { none, code, doctest, table };
 
@@ -454,9 +467,10 @@ void structure_blank_line(StructureState& state) {
 // One pass over the lines, each read a few times at most (as the line
 // itself, as the next line of the one before, and by the section-wide
 // checks for mail and trailers). Worked example, the comment block
-//   0 [# For example::]       prose, ends in [::]: code may start
+//   0 [# For example::]       prose, ends in [::]: code may start, at
+//                             any indentation deeper than 1
 //   1 [#]                     vacant: a blank line
-//   2 [#     with x() as s:]  indentation 5 >= 1 + 4: code, verbatim
+//   2 [#     with x() as s:]  indentation 5 > 1: code, verbatim
 //   3 [#         f = 1]       still at least 5 deep: verbatim
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
@@ -471,6 +485,8 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
   bool starts_next = false;  // the next line with a body starts a paragraph
   bool previous_has_gaps = false;
   Gaps previous_gaps;
+  bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
+  long code_threshold = 0;     // the indentation that a run of code keeps
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     const TextLine& line = first[k];
@@ -481,7 +497,9 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
         if (closes_fence(v, state)) state.fence_char = 0;
         continue;
       }
-      if (opens_fence(v, state)) continue;
+      const bool underline = underline_due;
+      underline_due = false;
+      if (!underline && opens_fence(v, state)) continue;
       const bool vacant = record.repeat_char == ' ';
       if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
       if (vacant) entry_indent = -1;
@@ -499,6 +517,8 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
     previous_gaps = gaps;
     previous_has_gaps = true;
     if (entry_indent >= 0 && v.indent <= entry_indent) entry_indent = -1;
+    const bool underline = underline_due;
+    underline_due = false;
 
     bool verbatim = true;
     bool content = true;  // inside code or a table: the prose around it is unchanged
@@ -508,12 +528,14 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
         state.code_may_start = true;
       }
     } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
-               (run == Run::code && v.indent >= state.prose_indent + 4)) {
-    } else if (opens_fence(v, state)) {
+               (run == Run::code && v.indent >= code_threshold)) {
+    } else if (!underline && opens_fence(v, state)) {
       run = Run::none;
     } else if (state.code_may_start && state.prose_indent >= 0 &&
-               v.indent >= state.prose_indent + 4 && !(entry_indent >= 0 && is_entry(v))) {
+               v.indent >= state.prose_indent + (state.literal ? 1 : 4) &&
+               !(entry_indent >= 0 && is_entry(v))) {
       run = Run::code;
+      code_threshold = state.prose_indent + (state.literal ? 1 : 4);
     } else if (!mail && starts_doctest(v)) {
       run = Run::doctest;
     } else if (holds_bar(line) && k + 1 < count && is_delimiter(next)) {
@@ -529,7 +551,11 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       };
       const bool heading = level > 0 && !same_heading(k - 1) && !same_heading(k + 1);
       const bool text = has_text(v, options);
-      const bool setext = text && k + 1 < count && underlines(next);
+      const long title_columns =
+          options.utf8 ? static_cast<long>(measure_columns(v.text + v.start, v.text + v.end))
+                       : v.end - v.start;
+      const bool setext = text && k + 1 < count && underlines(next, title_columns);
+      underline_due = setext;
       verbatim = k >= trailers || heading || markup_line(v) || setext || !text || aligned ||
                  word_and_colon(v);
     }
@@ -540,6 +566,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       starts_next = true;
       if (!content) {
         state.prose_indent = v.indent;
+        state.literal = introduces_literal(v);
         if (word_and_colon(v)) {
           entry_indent = v.indent;
           state.code_may_start = introduces_code(v);
@@ -579,7 +606,8 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
     } else if (ends_in_backslash(v)) {
       starts_next = true;
     }
-    state.code_may_start = ends_in_double_colon(v);
+    state.literal = introduces_literal(v);
+    state.code_may_start = state.literal;
   }
 }
 

@@ -22,6 +22,7 @@ struct StructureState {
   char fence_char = 0;         // '`' or '~' while a fenced block is open
   long fence_length = 0;       // the length of its opening fence
   bool code_may_start = true;  // indented code may begin at the next line
+  bool literal = false;        // after [::]: code is indented any amount deeper, not 4
   long prose_indent = -1;      // the indentation of the last prose line; -1 before any
   long item_column = -1;       // the byte column of the last list item's marker; -1 outside lists
 };
