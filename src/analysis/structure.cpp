@@ -395,9 +395,14 @@ bool introduces_code(const View& v) {
   return equals("example") || equals("examples") || equals("usage");
 }
 
-// Rule 7, an entry under such a line: [name: text] or [name (type):
-// text], the name of letters, digits, [_], [.] and [*]. E.g. [a: first],
-// [**kwargs: rest], [x (int): the x]; not [a sentence: with words].
+// Rule 7, entries. Under a header (a [Word:] line, a prose line ending in
+// [:] whose next line is deeper, or an underlined title) each entry
+// [name: text] or [name (type): text] starts a paragraph, the name of
+// letters, digits, [_], [.] and [*]; and a term whose definition is
+// indented under it passes through. E.g. [Attributes:], [  width (default:
+// 70)], [    the width], [  size: the size]: the term [width (default:
+// 70)] passes through, [the width] and the entry [size: the size] start
+// paragraphs. [a sentence: with words] is no entry.
 bool is_entry(const View& v) {
   long i = v.start;
   while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '.' || v.at(i) == '*') ++i;
@@ -481,7 +486,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
   const bool mail = quoted_mail(first, info, count, options, state.item_column);
   const long trailers = trailer_start(first, info, count, state.item_column);
   Run run = Run::none;
-  long entry_indent = -1;    // under a [Word:] line: its indentation
+  long entry_min = -1;       // under a header: the least indentation of its entries; -1 outside
   bool starts_next = false;  // the next line with a body starts a paragraph
   bool previous_has_gaps = false;
   Gaps previous_gaps;
@@ -502,7 +507,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       if (!underline && opens_fence(v, state)) continue;
       const bool vacant = record.repeat_char == ' ';
       if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
-      if (vacant) entry_indent = -1;
+      entry_min = vacant ? -1 : (underline ? v.indent : entry_min);
       state.code_may_start = true;
       previous_has_gaps = false;
       continue;
@@ -516,11 +521,14 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
     }
     previous_gaps = gaps;
     previous_has_gaps = true;
-    if (entry_indent >= 0 && v.indent <= entry_indent) entry_indent = -1;
+    if (entry_min >= 0 && v.indent < entry_min) entry_min = -1;
+    const bool next_deeper =
+        k + 1 < count && !(info[k + 1].flags & LINE_BODILESS) && next.indent > v.indent;
     const bool underline = underline_due;
     underline_due = false;
 
     bool verbatim = true;
+    bool term = false;    // a term of a definition list, its definition indented under it
     bool content = true;  // inside code or a table: the prose around it is unchanged
     if (state.fence_char != 0) {
       if (closes_fence(v, state)) {
@@ -533,7 +541,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       run = Run::none;
     } else if (state.code_may_start && state.prose_indent >= 0 &&
                v.indent >= state.prose_indent + (state.literal ? 1 : 4) &&
-               !(entry_indent >= 0 && is_entry(v))) {
+               !(entry_min >= 0 && is_entry(v))) {
       run = Run::code;
       code_threshold = state.prose_indent + (state.literal ? 1 : 4);
     } else if (!mail && starts_doctest(v)) {
@@ -556,8 +564,10 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
                        : v.end - v.start;
       const bool setext = text && k + 1 < count && underlines(next, title_columns);
       underline_due = setext;
+      term = entry_min >= 0 && next_deeper && text && !is_entry(v) &&
+             item_marker(v.text, v.start, v.end).bytes == 0;
       verbatim = k >= trailers || heading || markup_line(v) || setext || !text || aligned ||
-                 word_and_colon(v);
+                 word_and_colon(v) || term;
     }
 
     if (verbatim) {
@@ -568,10 +578,11 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
         state.prose_indent = v.indent;
         state.literal = introduces_literal(v);
         if (word_and_colon(v)) {
-          entry_indent = v.indent;
+          entry_min = v.indent + 1;
           state.code_may_start = introduces_code(v);
         } else {
-          state.code_may_start = true;
+          if (underline) entry_min = v.indent;
+          state.code_may_start = !term;
         }
         if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
       }
@@ -594,7 +605,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       state.item_column = v.start;
       state.prose_indent = v.indent + marker.columns + (text_start - v.start - marker.bytes);
     } else {
-      if ((entry_indent >= 0 && is_entry(v)) || starts_doc_tag(v)) {
+      if ((entry_min >= 0 && is_entry(v)) || starts_doc_tag(v)) {
         record.flags |= LINE_STARTS_PARAGRAPH;
       }
       state.prose_indent = v.indent;
@@ -608,6 +619,10 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
     }
     state.literal = introduces_literal(v);
     state.code_may_start = state.literal;
+    if (!state.literal && v.text[v.end - 1] == ':' && next_deeper) {
+      entry_min = v.indent + 1;
+      starts_next = true;
+    }
   }
 }
 
