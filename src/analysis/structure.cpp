@@ -319,7 +319,7 @@ long heading_level(const View& v) {
 // [[id]: url], an HTML block line ([<div>], [</p>], [<!-- x -->],
 // [<?xml ...>]), and the explicit markup of reStructuredText ([.. note::],
 // [.. _label:]), whose next line is no argument of it. E.g. [[1]: http://x]
-// passes, [[a] b], [<3 x] and [...] do not.
+// passes, [[a] b], [<3 x], [<https://x>] and [...] do not.
 bool markup_line(const View& v) {
   if (v.indent <= 3 && v.at(v.start) == '[') {
     long i = v.start + 1;
@@ -329,9 +329,14 @@ bool markup_line(const View& v) {
       return true;
     }
   }
-  const Byte after = v.at(v.start + 1);
   if (v.at(v.start) == '<') {
-    return byte_is_letter(after) || after == '/' || after == '!' || after == '?';
+    const Byte after = v.at(v.start + 1);
+    if (after == '/' || after == '!' || after == '?') return true;
+    // A tag name, then what may follow it in a tag: not [<https://x>].
+    long i = v.start + 1;
+    while (byte_is_alnum(v.at(i)) || (i > v.start + 1 && v.at(i) == '-')) ++i;
+    const Byte stop = v.at(i);
+    return byte_is_letter(after) && (stop == ' ' || stop == '>' || stop == '/' || i == v.end);
   }
   return v.starts_with(".. ") && v.at(v.start + 3) != ' ' && v.start + 3 < v.end;
 }

@@ -226,8 +226,9 @@ TEST(Structure, HeadingsAndMarkup) {
        {"Run this:", "~~~", "code", "~~~", "Done."},
        {"P", "V", "V", "V", "P"}},
       {"link references, HTML, a thematic break",
-       {"[id]: http://example.com", "<div align=\"center\">", "* * *", "[a] b", "<3 you"},
-       {"V", "V", "V", "P", "."}},
+       {"[id]: http://example.com", "<div align=\"center\">", "* * *", "[a] b", "<3 you",
+        "<https://example.com> is a link", "</p>", "<br/>"},
+       {"V", "V", "V", "P", ".", ".", "V", "V"}},
       {"seven [#] or no space: no heading", {"####### x", "#include <a>"}, {"P", "."}},
   };
   check_all(cases);
