@@ -316,10 +316,11 @@ long heading_level(const View& v) {
 }
 
 // Rule 4, the other lines that pass through: a link reference definition
-// [[id]: url], an HTML block line ([<div>], [</p>], [<!-- x -->],
-// [<?xml ...>]), and the explicit markup of reStructuredText ([.. note::],
-// [.. _label:]), whose next line is no argument of it. E.g. [[1]: http://x]
-// passes, [[a] b], [<3 x], [<https://x>] and [...] do not.
+// [[id]: url] and an HTML block line ([<div>], [</p>], [<!-- x -->],
+// [<?xml ...>]), both where they begin no paragraph; and the explicit
+// markup of reStructuredText ([.. note::], [.. _label:]), whose next line
+// is no argument of it. E.g. [[1]: http://x] passes, [[a] b], [<3 x],
+// [<https://x>] and [...] do not.
 bool markup_line(const View& v) {
   if (v.indent <= 3 && v.at(v.start) == '[') {
     long i = v.start + 1;
@@ -338,6 +339,10 @@ bool markup_line(const View& v) {
     const Byte stop = v.at(i);
     return byte_is_letter(after) && (stop == ' ' || stop == '>' || stop == '/' || i == v.end);
   }
+  return false;
+}
+
+bool explicit_markup(const View& v) {
   return v.starts_with(".. ") && v.at(v.start + 3) != ' ' && v.start + 3 < v.end;
 }
 
@@ -491,8 +496,9 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
   const bool mail = quoted_mail(first, info, count, options, state.item_column);
   const long trailers = trailer_start(first, info, count, state.item_column);
   Run run = Run::none;
-  long entry_min = -1;       // under a header: the least indentation of its entries; -1 outside
-  bool starts_next = false;  // the next line with a body starts a paragraph
+  long entry_min = -1;        // under a header: the least indentation of its entries; -1 outside
+  bool starts_next = false;   // the next line with a body starts a paragraph
+  bool in_paragraph = false;  // the line before is prose that the next line may continue
   bool previous_has_gaps = false;
   Gaps previous_gaps;
   bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
@@ -515,6 +521,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       entry_min = vacant ? -1 : (underline ? v.indent : entry_min);
       state.code_may_start = true;
       previous_has_gaps = false;
+      in_paragraph = false;
       continue;
     }
     const Gaps gaps = gaps_of(v, options.utf8);
@@ -571,7 +578,11 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       underline_due = setext;
       term = entry_min >= 0 && next_deeper && text && !is_entry(v) &&
              item_marker(v.text, v.start, v.end).bytes == 0;
-      verbatim = k >= trailers || heading || markup_line(v) || setext || !text || aligned ||
+      // HTML and link references do not interrupt a paragraph: the
+      // lines are text there, and a line that re-flowing put first
+      // would read otherwise the next time.
+      const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || explicit_markup(v);
+      verbatim = k >= trailers || heading || markup || setext || !text || aligned ||
                  word_and_colon(v) || term;
     }
 
@@ -579,6 +590,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       record.flags =
           static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_STARTS_PARAGRAPH);
       starts_next = true;
+      in_paragraph = false;
       if (!content) {
         state.prose_indent = v.indent;
         state.literal = introduces_literal(v);
@@ -595,6 +607,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
     }
 
     // A line of prose.
+    in_paragraph = true;
     if (starts_next) record.flags |= LINE_STARTS_PARAGRAPH;
     starts_next = false;
     if (v.lead > record.prefix_len) {

@@ -226,9 +226,12 @@ TEST(Structure, HeadingsAndMarkup) {
        {"Run this:", "~~~", "code", "~~~", "Done."},
        {"P", "V", "V", "V", "P"}},
       {"link references, HTML, a thematic break",
-       {"[id]: http://example.com", "<div align=\"center\">", "* * *", "[a] b", "<3 you",
-        "<https://example.com> is a link", "</p>", "<br/>"},
-       {"V", "V", "V", "P", ".", ".", "V", "V"}},
+       {"[id]: http://example.com", "<div align=\"center\">", "* * *", "[a] b", "<3 you", "",
+        "<https://example.com> is a link", "", "</p>", "<br/>"},
+       {"V", "V", "V", "P", ".", "", "P", "", "V", "V"}},
+      {"HTML and link references do not interrupt a paragraph",
+       {"Some text about", "<b>bold</b> words and", "[a]: b", "<div>"},
+       {"P", ".", ".", "."}},
       {"seven [#] or no space: no heading", {"####### x", "#include <a>"}, {"P", "."}},
   };
   check_all(cases);
