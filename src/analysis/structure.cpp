@@ -80,25 +80,45 @@ Marker item_marker(const char* text, long pos, long end) {
   return {i - pos, columns};
 }
 
-// A [*] that only spaces precede on its line, at least one, leads a
-// comment's line ([ * text] under [/*]) rather than marking an item,
-// unless a list item stood to its left: [* a] then [  * b] is a nested
-// list. E.g. [ * x] with no list open: a leader; [* x]: a bullet.
-bool star_leads(const char* text, long pos, long item_column) {
-  if (pos == 0 || (item_column >= 0 && pos > item_column)) return false;
+// A [*] that only spaces precede on its line, at least one, leads a line
+// of a C comment rather than marking an item: inside a comment that a
+// [/*] line opened, or, where none was seen, in an odd column, one right
+// of the [/] of an opener indented as code is ([ * x], [     * x]). A
+// list item to its left makes it a bullet again: [* a] then [  * b] is a
+// nested list. E.g. with no comment open: [ * x] a leader; [* x] and
+// [  * x] (a changelog's entries) bullets.
+bool star_leads(const char* text, long pos, const StructureState& state) {
+  if (pos == 0 || (state.item_column >= 0 && pos > state.item_column)) return false;
   for (long i = 0; i < pos; ++i) {
     if (text[i] != ' ') return false;
   }
-  return true;
+  return state.in_comment || pos % 2 == 1;
+}
+
+// Follows C comments from line to line: a body beginning [/*] opens one
+// unless a [*/] follows on the line; a line holding [*/] closes it.
+void follow_comment(const TextLine& line, long start, StructureState& state) {
+  auto closes = [&](long from) {
+    for (long i = from; i + 1 < line.length; ++i) {
+      if (line.text[i] == '*' && line.text[i + 1] == '/') return true;
+    }
+    return false;
+  };
+  if (state.in_comment) {
+    state.in_comment = !closes(start);
+  } else if (start + 1 < line.length && line.text[start] == '/' && line.text[start + 1] == '*') {
+    state.in_comment = !closes(start + 2);
+  }
 }
 
 // Whether the last word of a leader, [token, lead), belongs to the body
 // though every line of the run shares it: a list marker ([- a], [- b]
 // share [- ]), doctest prompts, a fence. E.g. [>>> a = 1], [>>> b = 2].
-bool token_opens_body(const char* text, long token, long lead, long length, long item_column) {
+bool token_opens_body(const char* text, long token, long lead, long length,
+                      const StructureState& state) {
   const long n = lead - token;
   const Marker marker = item_marker(text, token, length);
-  if (marker.bytes == n) return text[token] != '*' || !star_leads(text, token, item_column);
+  if (marker.bytes == n) return text[token] != '*' || !star_leads(text, token, state);
   if (n == 3 &&
       (std::memcmp(text + token, ">>>", 3) == 0 || std::memcmp(text + token, "...", 3) == 0)) {
     return true;
@@ -114,7 +134,7 @@ bool token_opens_body(const char* text, long token, long lead, long length, long
 // begins with a comment's star, the leader takes it. E.g. with the prefix
 // [- ] on [- a]: leader [], start 0; with the prefix [] on [ * a]: leader
 // [ *], start 3.
-View view_of(const TextLine& line, const LineInfo& info, long item_column) {
+View view_of(const TextLine& line, const LineInfo& info, const StructureState& state) {
   View v;
   v.text = line.text;
   v.length = line.length;
@@ -128,7 +148,7 @@ View view_of(const TextLine& line, const LineInfo& info, long item_column) {
   const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
   long token = lead;
   while (token > 0 && text[token - 1] != ' ') --token;
-  if (token < lead && (glued || token_opens_body(text, token, lead, line.length, item_column))) {
+  if (token < lead && (glued || token_opens_body(text, token, lead, line.length, state))) {
     lead = token;
     while (lead > 0 && text[lead - 1] == ' ') --lead;
   }
@@ -136,7 +156,7 @@ View view_of(const TextLine& line, const LineInfo& info, long item_column) {
   long start = lead;
   while (start < body_end && text[start] == ' ') ++start;
   if (start < body_end && text[start] == '*' && (start + 1 == body_end || text[start + 1] == ' ') &&
-      star_leads(text, start, item_column)) {
+      star_leads(text, start, state)) {
     lead = start + 1;
     start = lead;
     while (start < body_end && text[start] == ' ') ++start;
@@ -213,11 +233,11 @@ bool starts_doctest(const View& v) {
 // [> >>> f()] and [> 3] (a quoted docstring) are not, nor is an indented
 // [    >>> f()].
 bool quoted_mail(const TextLine* first, const LineInfo* info, long count,
-                 const StructureOptions& options, long item_column) {
+                 const StructureOptions& options, const StructureState& state) {
   if (!options.quote_chars.contains('>')) return false;
   for (long k = 0; k < count; ++k) {
     if (info[k].flags & LINE_BODILESS) continue;
-    const View v = view_of(first[k], info[k], item_column);
+    const View v = view_of(first[k], info[k], state);
     if (first[k].length == 0 || first[k].text[0] != '>' || v.at(v.start) != '>') return false;
   }
   return true;
@@ -438,12 +458,13 @@ bool starts_doc_tag(const View& v) {
 // hyphen; not the entries under a [Word:] line less indented just before
 // them. The index of the first, or `count` for none. E.g. [Fix it.],
 // [Signed-off-by: A], [Acked-by: B]: 1.
-long trailer_start(const TextLine* first, const LineInfo* info, long count, long item_column) {
+long trailer_start(const TextLine* first, const LineInfo* info, long count,
+                   const StructureState& state) {
   long k = count;
   long indent = -1;
   bool hyphen = false;
   while (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
-    const View v = view_of(first[k - 1], info[k - 1], item_column);
+    const View v = view_of(first[k - 1], info[k - 1], state);
     bool has_hyphen = false;
     if (!trailer_form(v, has_hyphen) || (indent >= 0 && v.indent != indent)) break;
     indent = v.indent;
@@ -453,7 +474,7 @@ long trailer_start(const TextLine* first, const LineInfo* info, long count, long
   const long run = count - k;
   if (run == 0 || (run == 1 && !hyphen)) return count;
   if (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
-    const View before = view_of(first[k - 1], info[k - 1], item_column);
+    const View before = view_of(first[k - 1], info[k - 1], state);
     if (word_and_colon(before) && before.indent < indent) return count;
   }
   return k;
@@ -493,8 +514,8 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
                     const StructureOptions& options, StructureState& state) {
   const long count = end - first;
   if (count == 0) return;
-  const bool mail = quoted_mail(first, info, count, options, state.item_column);
-  const long trailers = trailer_start(first, info, count, state.item_column);
+  const bool mail = quoted_mail(first, info, count, options, state);
+  const long trailers = trailer_start(first, info, count, state);
   Run run = Run::none;
   long entry_min = -1;        // under a header: the least indentation of its entries; -1 outside
   bool starts_next = false;   // the next line with a body starts a paragraph
@@ -506,7 +527,8 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     const TextLine& line = first[k];
-    const View v = view_of(line, record, state.item_column);
+    const View v = view_of(line, record, state);
+    follow_comment(line, v.start, state);
     if (record.flags & LINE_BODILESS) {
       // A fence may stand on a line that is all one repeated byte.
       if (state.fence_char != 0) {
@@ -526,8 +548,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
     }
     const Gaps gaps = gaps_of(v, options.utf8);
     bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
-    const View next =
-        k + 1 < count ? view_of(first[k + 1], info[k + 1], state.item_column) : View{};
+    const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
     if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
       aligned = share_column(gaps, gaps_of(next, options.utf8));
     }
@@ -566,7 +587,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       const long level = heading_level(v);
       auto same_heading = [&](long j) {
         if (j < 0 || j >= count) return false;
-        const View other = j == k + 1 ? next : view_of(first[j], info[j], state.item_column);
+        const View other = j == k + 1 ? next : view_of(first[j], info[j], state);
         return heading_level(other) == level;
       };
       const bool heading = level > 0 && !same_heading(k - 1) && !same_heading(k + 1);

@@ -25,6 +25,7 @@ struct StructureState {
   bool literal = false;        // after [::]: code is indented any amount deeper, not 4
   long prose_indent = -1;      // the indentation of the last prose line; -1 before any
   long item_column = -1;       // the byte column of the last list item's marker; -1 outside lists
+  bool in_comment = false;     // within a C comment that a [/*] line opened
 };
 
 // A blank line between sections.
