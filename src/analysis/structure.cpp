@@ -507,7 +507,7 @@ void structure_blank_line(StructureState& state) {
 //                             any indentation deeper than 1
 //   1 [#]                     vacant: a blank line
 //   2 [#     with x() as s:]  indentation 5 > 1: code, verbatim
-//   3 [#         f = 1]       still at least 5 deep: verbatim
+//   3 [#         f = 1]       still deeper than 1: verbatim
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
 void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
