@@ -446,18 +446,22 @@ bool is_entry(const View& v) {
   return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
 }
 
-// Rule 7, doc tags: [@word], [\word] or [:word] after the indentation.
-// E.g. [@param x], [\return y], [:raises E:]; not [@ x] or [::].
+// Rule 7, doc tags: [@word], [\word] or [:word] after the indentation,
+// the word two letters or more, since one-letter commands such as [\c]
+// and [\n] stand inside the text. E.g. [@param x], [\return y],
+// [:raises E:]; not [@ x], [\c name] or [::].
 bool starts_doc_tag(const View& v) {
   const Byte c = v.at(v.start);
-  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(v.at(v.start + 1));
+  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(v.at(v.start + 1)) &&
+         byte_is_letter(v.at(v.start + 2));
 }
 
 // Rule 6 over the whole section: the lines of [Token: value] form at its
-// end, at one indentation, two or more of them or one whose token holds a
-// hyphen; not the entries under a [Word:] line less indented just before
-// them. The index of the first, or `count` for none. E.g. [Fix it.],
-// [Signed-off-by: A], [Acked-by: B]: 1.
+// end, at one indentation, two or more of them, or one whose token holds
+// a hyphen standing alone (after a blank line); not the entries under a
+// [Word:] line less indented just before them. The index of the first, or
+// `count` for none. E.g. [Fix it.], [Signed-off-by: A], [Acked-by: B]: 1;
+// [Fix it.], [Signed-off-by: A]: none.
 long trailer_start(const TextLine* first, const LineInfo* info, long count,
                    const StructureState& state) {
   long k = count;
@@ -472,7 +476,9 @@ long trailer_start(const TextLine* first, const LineInfo* info, long count,
     --k;
   }
   const long run = count - k;
-  if (run == 0 || (run == 1 && !hyphen)) return count;
+  if (run == 0 || (run == 1 && (!hyphen || (k > 0 && !(info[k - 1].flags & LINE_BODILESS))))) {
+    return count;
+  }
   if (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
     const View before = view_of(first[k - 1], info[k - 1], state);
     if (word_and_colon(before) && before.indent < indent) return count;
@@ -562,6 +568,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
 
     bool verbatim = true;
     bool term = false;    // a term of a definition list, its definition indented under it
+    bool header = false;  // a [Word:] line
     bool content = true;  // inside code or a table: the prose around it is unchanged
     if (state.fence_char != 0) {
       if (closes_fence(v, state)) {
@@ -603,8 +610,9 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       // lines are text there, and a line that re-flowing put first
       // would read otherwise the next time.
       const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || explicit_markup(v);
-      verbatim = k >= trailers || heading || markup || setext || !text || aligned ||
-                 word_and_colon(v) || term;
+      // Nor does a [Word:] line, which a paragraph's last line may be.
+      header = word_and_colon(v) && !(in_paragraph && !starts_next);
+      verbatim = k >= trailers || heading || markup || setext || !text || aligned || header || term;
     }
 
     if (verbatim) {
@@ -615,7 +623,7 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       if (!content) {
         state.prose_indent = v.indent;
         state.literal = introduces_literal(v);
-        if (word_and_colon(v)) {
+        if (header) {
           entry_min = v.indent + 1;
           state.code_may_start = introduces_code(v);
         } else {
