@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "support/byte_class.h"
-#include "support/unicode_properties.h"
-#include "support/utf8.h"
+#include "support/text_steps.h"
 
 namespace kox {
 
@@ -170,25 +169,31 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
 
 // Rule 12, lines without text: no letter, digit or body character between
 // the leader and the end of the body. E.g. [/**], [ */], [#], [--],
-// [* * *], [    """] and [===] have none; [-- a] has one. Under `utf8`
-// a letter or digit beyond ASCII is text whatever the body characters are.
-bool has_text(const View& v, const StructureOptions& options) {
+// [* * *], [    """] and [===] have none; [-- a] has one. In the UTF-8
+// mode a letter or digit beyond ASCII is text whatever the body
+// characters are.
+template <class Stepper>
+bool has_text(const View& v, const CharTable& body_chars) {
   const char* end = v.text + v.end;
-  for (const char* p = v.text + v.start; p < end;) {
-    const auto c = static_cast<Byte>(*p);
-    if (c < 0x80 || !options.utf8) {
-      if (byte_is_alnum(c) || options.body_chars.contains(c)) return true;
-      ++p;
-      continue;
-    }
-    const DecodedChar decoded = utf8_decode(p, end);
-    if (char_class(decoded.code_point) != CharClass::none ||
-        options.body_chars.contains_char(p, end)) {
+  for (const char* p = v.text + v.start; p < end; p += Stepper::step(p, end).length) {
+    if (Stepper::letter_class(p, end) != CharClass::none ||
+        Stepper::is_member(body_chars, p, end)) {
       return true;
     }
-    p += decoded.length;
   }
   return false;
+}
+
+// The columns of [begin, end).
+template <class Stepper>
+long columns_of(const char* begin, const char* end) {
+  long columns = 0;
+  for (const char* p = begin; p < end;) {
+    const CharStep step = Stepper::step(p, end);
+    columns += step.width;
+    p += step.length;
+  }
+  return columns;
 }
 
 // Rule 2, fences: three or more backticks or tildes after the
@@ -282,11 +287,12 @@ struct Gaps {
   int count = 0;
 };
 
-Gaps gaps_of(const View& v, bool utf8) {
+template <class Stepper>
+Gaps gaps_of(const View& v) {
   Gaps gaps;
   if (v.start >= v.end) return gaps;
   const char* end = v.text + v.end;
-  long column = utf8 ? static_cast<long>(measure_columns(v.text, v.text + v.start)) : v.start;
+  long column = columns_of<Stepper>(v.text, v.text + v.start);
   long spaces = 0;
   char before = 0;  // the byte before the spaces
   for (const char* p = v.text + v.start; p < end && gaps.count < Gaps::kMost;) {
@@ -300,7 +306,7 @@ Gaps gaps_of(const View& v, bool utf8) {
       gaps.column[gaps.count++] = column;
     }
     spaces = 0;
-    const CharStep step = utf8 ? char_step(p, end) : CharStep{1, 1};
+    const CharStep step = Stepper::step(p, end);
     before = p[step.length - 1];
     p += step.length;
     column += step.width;
@@ -500,12 +506,6 @@ bool ends_in_two_spaces(const TextLine& line) {
 // The runs of lines that pass through within a section.
 enum class Run : unsigned char { none, code, doctest, table };
 
-}  // namespace
-
-void structure_blank_line(StructureState& state) {
-  state.code_may_start = true;
-}
-
 // One pass over the lines, each read a few times at most (as the line
 // itself, as the next line of the one before, and by the section-wide
 // checks for mail and trailers). Worked example, the comment block
@@ -516,8 +516,9 @@ void structure_blank_line(StructureState& state) {
 //   3 [#         f = 1]       still deeper than 1: verbatim
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
-void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
-                    const StructureOptions& options, StructureState& state) {
+template <class Stepper>
+void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
+                  const StructureOptions& options, StructureState& state) {
   const long count = end - first;
   if (count == 0) return;
   const bool mail = quoted_mail(first, info, count, options, state);
@@ -552,11 +553,11 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       in_paragraph = false;
       continue;
     }
-    const Gaps gaps = gaps_of(v, options.utf8);
+    const Gaps gaps = gaps_of<Stepper>(v);
     bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
     const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
     if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
-      aligned = share_column(gaps, gaps_of(next, options.utf8));
+      aligned = share_column(gaps, gaps_of<Stepper>(next));
     }
     previous_gaps = gaps;
     previous_has_gaps = true;
@@ -598,10 +599,8 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
         return heading_level(other) == level;
       };
       const bool heading = level > 0 && !same_heading(k - 1) && !same_heading(k + 1);
-      const bool text = has_text(v, options);
-      const long title_columns =
-          options.utf8 ? static_cast<long>(measure_columns(v.text + v.start, v.text + v.end))
-                       : v.end - v.start;
+      const bool text = has_text<Stepper>(v, options.body_chars);
+      const long title_columns = columns_of<Stepper>(v.text + v.start, v.text + v.end);
       const bool setext = text && k + 1 < count && underlines(next, title_columns);
       underline_due = setext;
       term = entry_min >= 0 && next_deeper && text && !is_entry(v) &&
@@ -670,6 +669,21 @@ void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
       entry_min = v.indent + 1;
       starts_next = true;
     }
+  }
+}
+
+}  // namespace
+
+void structure_blank_line(StructureState& state) {
+  state.code_may_start = true;
+}
+
+void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
+                    const StructureOptions& options, StructureState& state) {
+  if (options.utf8) {
+    mark_section<Utf8Stepper>(first, end, info, options, state);
+  } else {
+    mark_section<ByteStepper>(first, end, info, options, state);
   }
 }
 
