@@ -317,61 +317,78 @@ TEST(Structure, LinesWithoutText) {
 
 // Whatever the lines, the marks keep their invariants: a verbatim line is
 // never bodiless nor starts a paragraph, an item starts one and its text
-// lies within the line, and the invisible and superfluous marks stay.
+// lies within the line, and the invisible and superfluous marks stay. On
+// ASCII text the byte and UTF-8 modes mark alike.
 TEST(Structure, RandomSectionsKeepTheInvariants) {
-  const char* const pieces[] = {"- ",      "* ",
-                                " * ",     "> ",
-                                ">>> ",    "```",
-                                "~~~",     "|",
-                                "---",     "# ",
-                                "  ",      "    ",
-                                "a",       "Word",
-                                ":",       "\\",
-                                "@x",      "1. ",
-                                "(i) ",    "[a]: ",
-                                "<p>",     "Signed-off-by: ",
-                                "\u2022 ", "  ",
-                                "="};
+  const char* const pieces[] = {"- ",     "* ",
+                                " * ",    "> ",
+                                ">>> ",   "```",
+                                "~~~",    "|",
+                                "---",    "# ",
+                                "  ",     "    ",
+                                "a",      "Word",
+                                ":",      "\\",
+                                "@xy",    "1. ",
+                                "(i) ",   "=",
+                                "[a]: ",  "<p>",
+                                "/*",     "*/",
+                                "x.  y",  "Signed-off-by: ",
+                                "\u2022 "};
   std::mt19937 random(17);
   const CharSetPtr body = parse_set(kBody);
   const CharSetPtr quote = parse_set(">");
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::string> text(1 + random() % 6);
+    bool ascii = true;
     for (std::string& line : text) {
       const int count = 1 + static_cast<int>(random() % 5);
-      for (int i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+      for (int i = 0; i < count; ++i) {
+        const std::size_t piece = random() % std::size(pieces);
+        ascii = ascii && piece + 1 != std::size(pieces);
+        line += pieces[piece];
+      }
     }
-    const bool utf8 = random() % 2 == 0;
-    testing::TextLines lines(text);
-    std::vector<LineInfo> infos(lines.size(), LineInfo{});
-    split_paragraphs(lines.begin(), lines.end(),
-                     {.body_chars = *body, .repeat = static_cast<long>(random() % 4), .utf8 = utf8},
-                     infos.data());
+    const long repeat = static_cast<long>(random() % 4);
     std::vector<unsigned char> kept;
-    for (LineInfo& info : infos) {
-      info.flags |= static_cast<unsigned char>(random() % 2 ? LINE_INVISIBLE : LINE_SUPERFLUOUS);
-      kept.push_back(info.flags & (LINE_INVISIBLE | LINE_SUPERFLUOUS));
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      kept.push_back(random() % 2 ? LINE_INVISIBLE : LINE_SUPERFLUOUS);
     }
-    StructureState state;
-    mark_structure(lines.begin(), lines.end(), infos.data(),
-                   {.body_chars = *body, .quote_chars = *quote, .utf8 = utf8}, state);
-    for (std::size_t k = 0; k < infos.size(); ++k) {
-      const LineInfo& info = infos[k];
-      SCOPED_TRACE(::testing::PrintToString(text));
-      EXPECT_EQ(info.flags & (LINE_INVISIBLE | LINE_SUPERFLUOUS), kept[k]);
-      if (info.flags & LINE_VERBATIM) {
-        EXPECT_FALSE(info.flags & (LINE_BODILESS | LINE_STARTS_PARAGRAPH));
+    SCOPED_TRACE(::testing::PrintToString(text));
+    std::vector<LineInfo> marked[2];
+    for (const bool utf8 : {false, true}) {
+      testing::TextLines lines(text);
+      std::vector<LineInfo>& infos = marked[utf8];
+      infos.assign(lines.size(), LineInfo{});
+      split_paragraphs(lines.begin(), lines.end(),
+                       {.body_chars = *body, .repeat = repeat, .utf8 = utf8}, infos.data());
+      for (std::size_t k = 0; k < infos.size(); ++k) infos[k].flags |= kept[k];
+      StructureState state;
+      mark_structure(lines.begin(), lines.end(), infos.data(),
+                     {.body_chars = *body, .quote_chars = *quote, .utf8 = utf8}, state);
+      for (std::size_t k = 0; k < infos.size(); ++k) {
+        const LineInfo& info = infos[k];
+        EXPECT_EQ(info.flags & (LINE_INVISIBLE | LINE_SUPERFLUOUS), kept[k]);
+        if (info.flags & LINE_VERBATIM) {
+          EXPECT_FALSE(info.flags & (LINE_BODILESS | LINE_STARTS_PARAGRAPH));
+        }
+        if (info.flags & LINE_BODILESS) {
+          EXPECT_FALSE(info.flags & LINE_STARTS_PARAGRAPH);
+        }
+        if (info.item_prefix_len > 0) {
+          EXPECT_TRUE(info.flags & LINE_STARTS_PARAGRAPH);
+          EXPECT_LT(info.prefix_len, info.item_prefix_len);
+          EXPECT_LT(info.item_prefix_len, lines.begin()[k].length);
+        }
+        EXPECT_GE(info.prefix_len, 0);
+        EXPECT_LE(info.prefix_len, lines.begin()[k].length);
       }
-      if (info.flags & LINE_BODILESS) {
-        EXPECT_FALSE(info.flags & LINE_STARTS_PARAGRAPH);
+    }
+    if (ascii) {
+      for (std::size_t k = 0; k < text.size(); ++k) {
+        EXPECT_EQ(marked[0][k].flags, marked[1][k].flags) << k;
+        EXPECT_EQ(marked[0][k].prefix_len, marked[1][k].prefix_len) << k;
+        EXPECT_EQ(marked[0][k].item_prefix_len, marked[1][k].item_prefix_len) << k;
       }
-      if (info.item_prefix_len > 0) {
-        EXPECT_TRUE(info.flags & LINE_STARTS_PARAGRAPH);
-        EXPECT_LT(info.prefix_len, info.item_prefix_len);
-        EXPECT_LT(info.item_prefix_len, lines.begin()[k].length);
-      }
-      EXPECT_GE(info.prefix_len, 0);
-      EXPECT_LE(info.prefix_len, lines.begin()[k].length);
     }
   }
 }
