@@ -18,10 +18,11 @@ using Byte = unsigned char;
 struct View {
   const char* text = nullptr;
   long length = 0;
-  long lead = 0;    // end of the leader
-  long start = 0;   // the first byte after it that is not a space, or `end`
-  long end = 0;     // end of the body: before the suffix, without trailing spaces
-  long indent = 0;  // start - lead
+  long lead = 0;          // end of the leader
+  long start = 0;         // the first byte after it that is not a space, or `end`
+  long end = 0;           // end of the body: before the suffix, without trailing spaces
+  long indent = 0;        // start - lead
+  bool star_led = false;  // the leader ends in a comment's star
 
   Byte at(long i) const { return i < end ? static_cast<Byte>(text[i]) : 0; }
   // The bytes from `start` match `word`.
@@ -81,17 +82,18 @@ Marker item_marker(const char* text, long pos, long end) {
 
 // A [*] that only spaces precede on its line, at least one, leads a line
 // of a C comment rather than marking an item: inside a comment that a
-// [/*] line opened, or, where none was seen, in an odd column, one right
-// of the [/] of an opener indented as code is ([ * x], [     * x]). A
-// list item to its left makes it a bullet again: [* a] then [  * b] is a
-// nested list. E.g. with no comment open: [ * x] a leader; [* x] and
-// [  * x] (a changelog's entries) bullets.
+// [/*] line opened, or, where none was seen, in an odd column (one right
+// of the [/] of an opener indented as code is: [ * x], [     * x]) on a
+// line that no prose line of the section comes before. A list item to its
+// left makes it a bullet again: [* a] then [  * b] is a nested list. E.g.
+// with no comment open: [ * x] first in its section a leader; [* x],
+// [  * x] (a changelog's entries) and [ * x] after [See:] bullets.
 bool star_leads(const char* text, long pos, const StructureState& state) {
   if (pos == 0 || (state.item_column >= 0 && pos > state.item_column)) return false;
   for (long i = 0; i < pos; ++i) {
     if (text[i] != ' ') return false;
   }
-  return state.in_comment || pos % 2 == 1;
+  return state.in_comment || (pos % 2 == 1 && state.star_may_lead);
 }
 
 // Follows C comments from line to line: a body beginning [/*] opens one
@@ -164,6 +166,7 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   v.start = start;
   v.end = body_end;
   v.indent = start - lead;
+  v.star_led = lead > 0 && text[lead - 1] == '*' && star_leads(text, lead - 1, state);
   return v;
 }
 
@@ -521,6 +524,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                   const StructureOptions& options, StructureState& state) {
   const long count = end - first;
   if (count == 0) return;
+  state.star_may_lead = true;
   const bool mail = quoted_mail(first, info, count, options, state);
   const long trailers = trailer_start(first, info, count, state);
   Run run = Run::none;
@@ -536,6 +540,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const TextLine& line = first[k];
     const View v = view_of(line, record, state);
     follow_comment(line, v.start, state);
+    state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
     if (record.flags & LINE_BODILESS) {
       // A fence may stand on a line that is all one repeated byte.
       if (state.fence_char != 0) {

@@ -26,6 +26,8 @@ struct StructureState {
   long prose_indent = -1;      // the indentation of the last prose line; -1 before any
   long item_column = -1;       // the byte column of the last list item's marker; -1 outside lists
   bool in_comment = false;     // within a C comment that a [/*] line opened
+  bool star_may_lead = true;   // no prose line came before in the section, so that a star
+                               // may lead a comment's line outside a known comment
 };
 
 // A blank line between sections.
