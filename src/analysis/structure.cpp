@@ -605,7 +605,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       };
       const bool heading = level > 0 && !same_heading(k - 1) && !same_heading(k + 1);
       const bool text = has_text<Stepper>(v, options.body_chars);
-      const long title_columns = columns_of<Stepper>(v.text + v.start, v.text + v.end);
+      // Only an underline of [~] needs the title's width.
+      const long title_columns =
+          next.at(next.start) == '~' ? columns_of<Stepper>(v.text + v.start, v.text + v.end) : 0;
       const bool setext = text && k + 1 < count && underlines(next, title_columns);
       underline_due = setext;
       term = entry_min >= 0 && next_deeper && text && !is_entry(v) &&
