@@ -118,7 +118,12 @@ bool collected_blank(const TextStore& store) {
 // Adds a line and its record to the section.
 bool store_line(Section& section, TextLine line, unsigned char flags, ErrorMessage& message) {
   return section.lines.push_back(line, message) &&
-         section.infos.push_back(LineInfo{0, 0, flags, 0}, message);
+         section.infos.push_back(LineInfo{.prefix_len = 0,
+                                          .suffix_len = 0,
+                                          .item_prefix_len = 0,
+                                          .flags = flags,
+                                          .repeat_char = 0},
+                                 message);
 }
 
 // The line before the current one, as the quote step needs it.

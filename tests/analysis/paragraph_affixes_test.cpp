@@ -68,7 +68,11 @@ TEST(ChooseAffixes, ScansOrTakesTheFirstLine) {
   };
   for (const AffixCase& c : cases) {
     Lines lines(c.lines);
-    LineInfo first{c.record_prefix, c.record_suffix, LINE_STARTS_PARAGRAPH, 0};
+    LineInfo first{.prefix_len = c.record_prefix,
+                   .suffix_len = c.record_suffix,
+                   .item_prefix_len = 0,
+                   .flags = LINE_STARTS_PARAGRAPH,
+                   .repeat_char = 0};
     EXPECT_EQ(choose(lines, first, "_A_a", c.hang, c.quote, c.prefix, c.suffix), c.want) << c.name;
   }
 }
@@ -82,7 +86,7 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
     // Under quote the lone line [| > > |] takes every quote character:
     // 6 + 2 = 8 against a line of 7.
     Lines section({"| > > |", "|     |", "| abc |"});
-    std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
+    std::vector<LineInfo> infos(3, LineInfo{});
     split_paragraphs(section.begin(), section.end(), {.body_chars = *no_body_chars}, infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, LINE_BODILESS);
@@ -93,7 +97,7 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
     // hang 1 measures the two indented lines only: prefix 4, longer
     // than the first line [a].
     Lines section({"a", "    xxxx yyyy", "    zzzz wwww"});
-    std::vector<LineInfo> infos(3, LineInfo{0, 0, 0, 0});
+    std::vector<LineInfo> infos(3, LineInfo{});
     split_paragraphs(section.begin(), section.end(), {.body_chars = *no_body_chars}, infos.data());
     ASSERT_EQ(infos[0].flags, LINE_STARTS_PARAGRAPH);
     ASSERT_EQ(infos[1].flags, 0);

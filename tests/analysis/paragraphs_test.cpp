@@ -28,7 +28,7 @@ struct Recorded {
   std::vector<LineInfo> infos;
 
   explicit Recorded(std::vector<std::string> text, std::vector<unsigned char> flags = {})
-      : lines(std::move(text)), infos(lines.size(), LineInfo{0, 0, 0, 0}) {
+      : lines(std::move(text)), infos(lines.size(), LineInfo{}) {
     for (std::size_t k = 0; k < flags.size(); ++k) infos[k].flags = flags[k];
   }
   const TextLine* begin() const { return lines.begin(); }

@@ -1,0 +1,697 @@
+#include "analysis/structure.h"
+
+#include <cstring>
+
+#include "support/byte_class.h"
+#include "support/text_steps.h"
+
+namespace kox {
+
+namespace {
+
+using Byte = unsigned char;
+
+// One line as the rules read it. A line's leader is its prefix without
+// the spaces that end it; its indentation is the spaces from there to its
+// first other byte. E.g. [#     with x] measured with the prefix [#     ]
+// has the leader [#], start 6 and indentation 5.
+struct View {
+  const char* text = nullptr;
+  long length = 0;
+  long lead = 0;          // end of the leader
+  long start = 0;         // the first byte after it that is not a space, or `end`
+  long end = 0;           // end of the body: before the suffix, without trailing spaces
+  long indent = 0;        // start - lead
+  bool star_led = false;  // the leader ends in a comment's star
+
+  Byte at(long i) const { return i < end ? static_cast<Byte>(text[i]) : 0; }
+  // The bytes from `start` match `word`.
+  bool starts_with(const char* word) const {
+    const long n = static_cast<long>(std::strlen(word));
+    return end - start >= n && std::memcmp(text + start, word, static_cast<std::size_t>(n)) == 0;
+  }
+};
+
+// Rule 1, list items. A marker stands after the indentation and a space
+// follows it: a bullet [-], [*], [+] or [•]; one to nine digits, or one
+// lower-case letter, then [.] or [)]; or [(] and digits, one letter or a
+// roman number, then [)]. E.g. [1. one] has a marker of 2 bytes, [(iv) x]
+// of 4, [• x] of 3 bytes and 1 column; [-x], [A. B. Cole] and [e.g. this]
+// have none. The space must have text after it (`end` drops trailing
+// spaces), so [- ] alone is no item.
+struct Marker {
+  long bytes = 0;  // 0: no marker
+  long columns = 0;
+};
+
+Marker item_marker(const char* text, long pos, long end) {
+  auto at = [&](long i) -> Byte { return i < end ? static_cast<Byte>(text[i]) : 0; };
+  long i = pos;
+  long columns = 0;
+  const Byte c = at(i);
+  if (c == '-' || c == '*' || c == '+') {
+    i += 1;
+  } else if (c == 0xE2 && at(i + 1) == 0x80 && at(i + 2) == 0xA2) {
+    i += 3;
+    columns = 1;
+  } else if (byte_is_digit(c)) {
+    while (byte_is_digit(at(i)) && i - pos < 9) ++i;
+    if (at(i) != '.' && at(i) != ')') return {};
+    ++i;
+  } else if (byte_is_lower(c) && (at(i + 1) == '.' || at(i + 1) == ')')) {
+    i += 2;
+  } else if (c == '(') {
+    ++i;
+    const long inner = i;
+    if (byte_is_digit(at(i))) {
+      while (byte_is_digit(at(i)) && i - inner < 9) ++i;
+    } else if (byte_is_lower(at(i)) && at(i + 1) == ')') {
+      ++i;
+    } else {
+      while (at(i) != 0 && std::strchr("ivxlcdm", at(i)) != nullptr && i - inner < 7) ++i;
+    }
+    if (i == inner || at(i) != ')') return {};
+    ++i;
+  } else {
+    return {};
+  }
+  if (at(i) != ' ') return {};
+  if (columns == 0) columns = i - pos;
+  return {i - pos, columns};
+}
+
+// A [*] that only spaces precede on its line, at least one, leads a line
+// of a C comment rather than marking an item: inside a comment that a
+// [/*] line opened, or, where none was seen, in an odd column (one right
+// of the [/] of an opener indented as code is: [ * x], [     * x]) on a
+// line that no prose line of the section comes before. A list item to its
+// left makes it a bullet again: [* a] then [  * b] is a nested list. E.g.
+// with no comment open: [ * x] first in its section a leader; [* x],
+// [  * x] (a changelog's entries) and [ * x] after [See:] bullets.
+bool star_leads(const char* text, long pos, const StructureState& state) {
+  if (pos == 0 || (state.item_column >= 0 && pos > state.item_column)) return false;
+  for (long i = 0; i < pos; ++i) {
+    if (text[i] != ' ') return false;
+  }
+  return state.in_comment || (pos % 2 == 1 && state.star_may_lead);
+}
+
+// Follows C comments from line to line: a body beginning [/*] opens one
+// unless a [*/] follows on the line; a line holding [*/] closes it.
+void follow_comment(const TextLine& line, long start, StructureState& state) {
+  auto closes = [&](long from) {
+    for (long i = from; i + 1 < line.length; ++i) {
+      if (line.text[i] == '*' && line.text[i + 1] == '/') return true;
+    }
+    return false;
+  };
+  if (state.in_comment) {
+    state.in_comment = !closes(start);
+  } else if (start + 1 < line.length && line.text[start] == '/' && line.text[start + 1] == '*') {
+    state.in_comment = !closes(start + 2);
+  }
+}
+
+// Whether the last word of a leader, [token, lead), belongs to the body
+// though every line of the run shares it: a list marker ([- a], [- b]
+// share [- ]), doctest prompts, a fence. E.g. [>>> a = 1], [>>> b = 2].
+bool token_opens_body(const char* text, long token, long lead, long length,
+                      const StructureState& state) {
+  const long n = lead - token;
+  const Marker marker = item_marker(text, token, length);
+  if (marker.bytes == n) return text[token] != '*' || !star_leads(text, token, state);
+  if (n == 3 &&
+      (std::memcmp(text + token, ">>>", 3) == 0 || std::memcmp(text + token, "...", 3) == 0)) {
+    return true;
+  }
+  return n >= 3 && (text[token] == '`' || text[token] == '~') && text[token + 1] == text[token] &&
+         text[token + 2] == text[token];
+}
+
+// The rules read a line from its leader on, which is mostly the measured
+// prefix without its trailing spaces. Where the prefix ends inside a word
+// (the doc tag [\param] whose [\] the lines share) or in a word that
+// belongs to the body, the leader ends before that word; where the body
+// begins with a comment's star, the leader takes it. E.g. with the prefix
+// [- ] on [- a]: leader [], start 0; with the prefix [] on [ * a]: leader
+// [ *], start 3.
+View view_of(const TextLine& line, const LineInfo& info, const StructureState& state) {
+  View v;
+  v.text = line.text;
+  v.length = line.length;
+  const char* text = line.text;
+  const long prefix =
+      info.prefix_len < 0 ? 0 : (info.prefix_len < line.length ? info.prefix_len : line.length);
+  long body_end = line.length - info.suffix_len;
+  if (body_end < prefix) body_end = prefix;
+  long lead = prefix;
+  while (lead > 0 && text[lead - 1] == ' ') --lead;
+  const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
+  long token = lead;
+  while (token > 0 && text[token - 1] != ' ') --token;
+  if (token < lead && (glued || token_opens_body(text, token, lead, line.length, state))) {
+    lead = token;
+    while (lead > 0 && text[lead - 1] == ' ') --lead;
+  }
+  while (body_end > lead && text[body_end - 1] == ' ') --body_end;
+  long start = lead;
+  while (start < body_end && text[start] == ' ') ++start;
+  if (start < body_end && text[start] == '*' && (start + 1 == body_end || text[start + 1] == ' ') &&
+      star_leads(text, start, state)) {
+    lead = start + 1;
+    start = lead;
+    while (start < body_end && text[start] == ' ') ++start;
+  }
+  v.lead = lead;
+  v.start = start;
+  v.end = body_end;
+  v.indent = start - lead;
+  v.star_led = lead > 0 && text[lead - 1] == '*' && star_leads(text, lead - 1, state);
+  return v;
+}
+
+// Rule 12, lines without text: no letter, digit or body character between
+// the leader and the end of the body. E.g. [/**], [ */], [#], [--],
+// [* * *], [    """] and [===] have none; [-- a] has one. In the UTF-8
+// mode a letter or digit beyond ASCII is text whatever the body
+// characters are.
+template <class Stepper>
+bool has_text(const View& v, const CharTable& body_chars) {
+  const char* end = v.text + v.end;
+  for (const char* p = v.text + v.start; p < end; p += Stepper::step(p, end).length) {
+    if (Stepper::letter_class(p, end) != CharClass::none ||
+        Stepper::is_member(body_chars, p, end)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The columns of [begin, end).
+template <class Stepper>
+long columns_of(const char* begin, const char* end) {
+  long columns = 0;
+  for (const char* p = begin; p < end;) {
+    const CharStep step = Stepper::step(p, end);
+    columns += step.width;
+    p += step.length;
+  }
+  return columns;
+}
+
+// Rule 2, fences: three or more backticks or tildes after the
+// indentation; after backticks the info string holds none. The block runs
+// to a fence of the same byte, at least as long, with nothing after it.
+// E.g. [```sh] opens a block of length 3 that [````] closes and [``` x]
+// does not; [``` a`b] opens nothing.
+long fence_run(const View& v, Byte c) {
+  long i = v.start;
+  while (i < v.end && static_cast<Byte>(v.text[i]) == c) ++i;
+  return i - v.start;
+}
+
+bool opens_fence(const View& v, StructureState& state) {
+  const Byte c = v.at(v.start);
+  if (c != '`' && c != '~') return false;
+  const long run = fence_run(v, c);
+  if (run < 3) return false;
+  if (c == '`' && std::memchr(v.text + v.start + run, '`',
+                              static_cast<std::size_t>(v.end - v.start - run)) != nullptr) {
+    return false;
+  }
+  state.fence_char = static_cast<char>(c);
+  state.fence_length = run;
+  return true;
+}
+
+bool closes_fence(const View& v, const StructureState& state) {
+  const long run = fence_run(v, static_cast<Byte>(state.fence_char));
+  return run >= state.fence_length && v.start + run == v.end;
+}
+
+// Rule 2, doctest: [>>>] then a space or the end. E.g. [>>> add(1, 2)]
+// and [>>>] start one; [>>>> x] and [>>>x] do not.
+bool starts_doctest(const View& v) {
+  return v.starts_with(">>>") && (v.start + 3 == v.end || v.at(v.start + 3) == ' ');
+}
+
+// Mail quoted three deep is no doctest: when [>] is a quote character and
+// every line with a body starts with [>], both at its first byte and
+// after its leader. E.g. [>>> quoted] and [>>> text] are mail, while
+// [> >>> f()] and [> 3] (a quoted docstring) are not, nor is an indented
+// [    >>> f()].
+bool quoted_mail(const TextLine* first, const LineInfo* info, long count,
+                 const StructureOptions& options, const StructureState& state) {
+  if (!options.quote_chars.contains('>')) return false;
+  for (long k = 0; k < count; ++k) {
+    if (info[k].flags & LINE_BODILESS) continue;
+    const View v = view_of(first[k], info[k], state);
+    if (first[k].length == 0 || first[k].text[0] != '>' || v.at(v.start) != '>') return false;
+  }
+  return true;
+}
+
+// Rule 3, pipe tables: a line holding [|], then a delimiter line of [|],
+// [-], [:] and spaces with at least one [|] and one [-], then the lines
+// holding [|]. E.g. [| a | b |], [|---|:-:|], [| 1 | 2 |]; or [a | b],
+// [--- | ---]. The delimiter is read to the end of the line, so that a
+// border [|] that the lines share as a suffix still counts.
+bool holds_bar(const TextLine& line) {
+  return std::memchr(line.text, '|', static_cast<std::size_t>(line.length)) != nullptr;
+}
+
+bool is_delimiter(const View& v) {
+  long end = v.length;
+  while (end > v.lead && v.text[end - 1] == ' ') --end;
+  bool bar = false;
+  bool dash = false;
+  for (long i = v.lead; i < end; ++i) {
+    const char c = v.text[i];
+    if (c == '|') {
+      bar = true;
+    } else if (c == '-') {
+      dash = true;
+    } else if (c != ':' && c != ' ') {
+      return false;
+    }
+  }
+  return bar && dash;
+}
+
+// Rule 3, column-aligned text: lines with inner gaps of two spaces or
+// more whose gaps end at one column. E.g. [-h, --help     show help] and
+// [-v, --verbose  be loud] both have a gap ending at column 17. A line
+// keeps the first few of its gaps, counted in columns from the line start.
+// Two spaces after [.], [!] or [?] end a sentence and make no gap, so
+// that prose written that way never lines up by chance.
+struct Gaps {
+  static constexpr int kMost = 8;
+  long column[kMost] = {};
+  int count = 0;
+};
+
+template <class Stepper>
+Gaps gaps_of(const View& v) {
+  Gaps gaps;
+  if (v.start >= v.end) return gaps;
+  const char* end = v.text + v.end;
+  long column = columns_of<Stepper>(v.text, v.text + v.start);
+  long spaces = 0;
+  char before = 0;  // the byte before the spaces
+  for (const char* p = v.text + v.start; p < end && gaps.count < Gaps::kMost;) {
+    if (*p == ' ') {
+      ++spaces;
+      ++column;
+      ++p;
+      continue;
+    }
+    if (spaces >= 2 && before != '.' && before != '!' && before != '?') {
+      gaps.column[gaps.count++] = column;
+    }
+    spaces = 0;
+    const CharStep step = Stepper::step(p, end);
+    before = p[step.length - 1];
+    p += step.length;
+    column += step.width;
+  }
+  return gaps;
+}
+
+// Both lists ascend, so one merge finds a shared column.
+bool share_column(const Gaps& a, const Gaps& b) {
+  int i = 0;
+  int j = 0;
+  while (i < a.count && j < b.count) {
+    if (a.column[i] == b.column[j]) return true;
+    if (a.column[i] < b.column[j]) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return false;
+}
+
+// Rule 4, ATX headings: one to six [#] then a space or the end, indented
+// at most 3. The length of the run, or 0. E.g. [## Usage] gives 2,
+// [#include] and [####### x] give 0.
+long heading_level(const View& v) {
+  if (v.indent > 3) return 0;
+  long i = v.start;
+  while (v.at(i) == '#') ++i;
+  const long run = i - v.start;
+  if (run > 6 || (i < v.end && v.at(i) != ' ')) return 0;
+  return run;
+}
+
+// Rule 4, the other lines that pass through: a link reference definition
+// [[id]: url] and an HTML block line ([<div>], [</p>], [<!-- x -->],
+// [<?xml ...>]), both where they begin no paragraph; and the explicit
+// markup of reStructuredText ([.. note::], [.. _label:]), whose next line
+// is no argument of it. E.g. [[1]: http://x] passes, [[a] b], [<3 x],
+// [<https://x>] and [...] do not.
+bool markup_line(const View& v) {
+  if (v.indent <= 3 && v.at(v.start) == '[') {
+    long i = v.start + 1;
+    while (i < v.end && v.at(i) != ']' && v.at(i) != '[') ++i;
+    if (i > v.start + 1 && v.at(i) == ']' && v.at(i + 1) == ':' &&
+        (i + 2 == v.end || v.at(i + 2) == ' ')) {
+      return true;
+    }
+  }
+  if (v.at(v.start) == '<') {
+    const Byte after = v.at(v.start + 1);
+    if (after == '/' || after == '!' || after == '?') return true;
+    // A tag name, then what may follow it in a tag: not [<https://x>].
+    long i = v.start + 1;
+    while (byte_is_alnum(v.at(i)) || (i > v.start + 1 && v.at(i) == '-')) ++i;
+    const Byte stop = v.at(i);
+    return byte_is_letter(after) && (stop == ' ' || stop == '>' || stop == '/' || i == v.end);
+  }
+  return false;
+}
+
+bool explicit_markup(const View& v) {
+  return v.starts_with(".. ") && v.at(v.start + 3) != ' ' && v.start + 3 < v.end;
+}
+
+// Rule 4, setext underlines: a line of [=] alone, of three [-] or more
+// alone, or of [~] alone at least as wide as the title (three at least),
+// which reStructuredText reads as an underline where Markdown would open
+// a fence. E.g. under [Title]: [===], [---] and [~~~~~] underline; [--],
+// [= =] and [~~~] do not.
+bool underlines(const View& v, long title_columns) {
+  const Byte c = v.at(v.start);
+  if (c != '=' && c != '-' && c != '~') return false;
+  const long run = fence_run(v, c);
+  if (v.start + run != v.end) return false;
+  if (c == '=') return true;
+  return run >= 3 && (c == '-' || run >= title_columns);
+}
+
+// After a line ending in [::], or a directive for code ([.. code-block::
+// python]), the lines indented deeper are literal. Other directives
+// ([.. note::]) hold prose.
+bool introduces_literal(const View& v) {
+  if (v.starts_with(".. ")) return v.starts_with(".. code") || v.starts_with(".. sourcecode::");
+  return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
+}
+
+// Rule 6, trailers and mail headers: [Token: value], the token letters
+// and digits with inner hyphens. E.g. [Signed-off-by: A <a@x>] (with a
+// hyphen), [Subject: Hi]; not [a -b: c], [Note:] or [Args: ] alone.
+bool trailer_form(const View& v, bool& hyphen) {
+  long i = v.start;
+  hyphen = false;
+  if (!byte_is_alnum(v.at(i))) return false;
+  while (byte_is_alnum(v.at(i)) || (v.at(i) == '-' && byte_is_alnum(v.at(i + 1)))) {
+    if (v.at(i) == '-') hyphen = true;
+    ++i;
+  }
+  // `end` drops trailing spaces, so a space before it has a value after it.
+  return v.at(i) == ':' && v.at(i + 1) == ' ';
+}
+
+// Rule 7: a line holding one word and a colon, such as [Args:] or
+// [Returns:]. E.g. [Raises:] is one, [See below:] and [a: b] are not.
+bool word_and_colon(const View& v) {
+  long i = v.start;
+  while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '-') ++i;
+  return i > v.start && v.at(i) == ':' && i + 1 == v.end;
+}
+
+// The words whose line may be followed by indented code: [Example:],
+// [Examples:], [Usage:], either case first. Other sections ([Returns:])
+// hold prose indented under them.
+bool introduces_code(const View& v) {
+  const long n = v.end - 1 - v.start;
+  const char* word = v.text + v.start;
+  auto equals = [&](const char* name) {
+    const long m = static_cast<long>(std::strlen(name));
+    return n == m && (word[0] | 0x20) == name[0] &&
+           std::memcmp(word + 1, name + 1, static_cast<std::size_t>(m - 1)) == 0;
+  };
+  return equals("example") || equals("examples") || equals("usage");
+}
+
+// Rule 7, entries. Under a header (a [Word:] line, a prose line ending in
+// [:] whose next line is deeper, or an underlined title) each entry
+// [name: text] or [name (type): text] starts a paragraph, the name of
+// letters, digits, [_], [.] and [*]; and a term whose definition is
+// indented under it passes through. E.g. [Attributes:], [  width (default:
+// 70)], [    the width], [  size: the size]: the term [width (default:
+// 70)] passes through, [the width] and the entry [size: the size] start
+// paragraphs. [a sentence: with words] is no entry.
+bool is_entry(const View& v) {
+  long i = v.start;
+  while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '.' || v.at(i) == '*') ++i;
+  if (i == v.start) return false;
+  if (v.at(i) == ' ' && v.at(i + 1) == '(') {
+    i += 2;
+    while (i < v.end && v.at(i) != ')' && v.at(i) != '(') ++i;
+    if (v.at(i) != ')') return false;
+    ++i;
+  }
+  return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
+}
+
+// Rule 7, doc tags: [@word], [\word] or [:word] after the indentation,
+// the word two letters or more, since one-letter commands such as [\c]
+// and [\n] stand inside the text. E.g. [@param x], [\return y],
+// [:raises E:]; not [@ x], [\c name] or [::].
+bool starts_doc_tag(const View& v) {
+  const Byte c = v.at(v.start);
+  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(v.at(v.start + 1)) &&
+         byte_is_letter(v.at(v.start + 2));
+}
+
+// Rule 6 over the whole section: the lines of [Token: value] form at its
+// end, at one indentation, two or more of them, or one whose token holds
+// a hyphen standing alone (after a blank line); not the entries under a
+// [Word:] line less indented just before them. The index of the first, or
+// `count` for none. E.g. [Fix it.], [Signed-off-by: A], [Acked-by: B]: 1;
+// [Fix it.], [Signed-off-by: A]: none.
+long trailer_start(const TextLine* first, const LineInfo* info, long count,
+                   const StructureState& state) {
+  long k = count;
+  long indent = -1;
+  bool hyphen = false;
+  while (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
+    const View v = view_of(first[k - 1], info[k - 1], state);
+    bool has_hyphen = false;
+    if (!trailer_form(v, has_hyphen) || (indent >= 0 && v.indent != indent)) break;
+    indent = v.indent;
+    hyphen = hyphen || has_hyphen;
+    --k;
+  }
+  const long run = count - k;
+  if (run == 0 || (run == 1 && (!hyphen || (k > 0 && !(info[k - 1].flags & LINE_BODILESS))))) {
+    return count;
+  }
+  if (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
+    const View before = view_of(first[k - 1], info[k - 1], state);
+    if (word_and_colon(before) && before.indent < indent) return count;
+  }
+  return k;
+}
+
+// Rule 5, hard breaks: a body ending in [\] (not [\\]), or a line ending
+// in two spaces or more. E.g. [one\] and [one  ] break; [a\\] does not.
+bool ends_in_backslash(const View& v) {
+  return v.end > v.start && v.text[v.end - 1] == '\\' &&
+         !(v.end - 2 >= v.start && v.text[v.end - 2] == '\\');
+}
+
+bool ends_in_two_spaces(const TextLine& line) {
+  return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
+}
+
+// The runs of lines that pass through within a section.
+enum class Run : unsigned char { none, code, doctest, table };
+
+// One pass over the lines, each read a few times at most (as the line
+// itself, as the next line of the one before, and by the section-wide
+// checks for mail and trailers). Worked example, the comment block
+//   0 [# For example::]       prose, ends in [::]: code may start, at
+//                             any indentation deeper than 1
+//   1 [#]                     vacant: a blank line
+//   2 [#     with x() as s:]  indentation 5 > 1: code, verbatim
+//   3 [#         f = 1]       still deeper than 1: verbatim
+//   4 [#]                     vacant: the run goes on
+//   5 [# All done.]           indentation 1: prose, starts a paragraph
+template <class Stepper>
+void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
+                  const StructureOptions& options, StructureState& state) {
+  const long count = end - first;
+  if (count == 0) return;
+  state.star_may_lead = true;
+  const bool mail = quoted_mail(first, info, count, options, state);
+  const long trailers = trailer_start(first, info, count, state);
+  Run run = Run::none;
+  long entry_min = -1;        // under a header: the least indentation of its entries; -1 outside
+  bool starts_next = false;   // the next line with a body starts a paragraph
+  bool in_paragraph = false;  // the line before is prose that the next line may continue
+  bool previous_has_gaps = false;
+  Gaps previous_gaps;
+  bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
+  long code_threshold = 0;     // the indentation that a run of code keeps
+  for (long k = 0; k < count; ++k) {
+    LineInfo& record = info[k];
+    const TextLine& line = first[k];
+    const View v = view_of(line, record, state);
+    follow_comment(line, v.start, state);
+    state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
+    if (record.flags & LINE_BODILESS) {
+      // A fence may stand on a line that is all one repeated byte.
+      if (state.fence_char != 0) {
+        if (closes_fence(v, state)) state.fence_char = 0;
+        continue;
+      }
+      const bool underline = underline_due;
+      underline_due = false;
+      if (!underline && opens_fence(v, state)) continue;
+      const bool vacant = record.repeat_char == ' ';
+      if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
+      entry_min = vacant ? -1 : (underline ? v.indent : entry_min);
+      state.code_may_start = true;
+      previous_has_gaps = false;
+      in_paragraph = false;
+      continue;
+    }
+    const Gaps gaps = gaps_of<Stepper>(v);
+    bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
+    const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
+    if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
+      aligned = share_column(gaps, gaps_of<Stepper>(next));
+    }
+    previous_gaps = gaps;
+    previous_has_gaps = true;
+    if (entry_min >= 0 && v.indent < entry_min) entry_min = -1;
+    const bool next_deeper =
+        k + 1 < count && !(info[k + 1].flags & LINE_BODILESS) && next.indent > v.indent;
+    const bool underline = underline_due;
+    underline_due = false;
+
+    bool verbatim = true;
+    bool term = false;    // a term of a definition list, its definition indented under it
+    bool header = false;  // a [Word:] line
+    bool content = true;  // inside code or a table: the prose around it is unchanged
+    if (state.fence_char != 0) {
+      if (closes_fence(v, state)) {
+        state.fence_char = 0;
+        state.code_may_start = true;
+      }
+    } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
+               (run == Run::code && v.indent >= code_threshold)) {
+    } else if (!underline && opens_fence(v, state)) {
+      run = Run::none;
+    } else if (state.code_may_start && state.prose_indent >= 0 &&
+               v.indent >= state.prose_indent + (state.literal ? 1 : 4) &&
+               !(entry_min >= 0 && is_entry(v))) {
+      run = Run::code;
+      code_threshold = state.prose_indent + (state.literal ? 1 : 4);
+    } else if (!mail && starts_doctest(v)) {
+      run = Run::doctest;
+    } else if (holds_bar(line) && k + 1 < count && is_delimiter(next)) {
+      run = Run::table;
+    } else {
+      run = Run::none;
+      content = false;
+      const long level = heading_level(v);
+      auto same_heading = [&](long j) {
+        if (j < 0 || j >= count) return false;
+        const View other = j == k + 1 ? next : view_of(first[j], info[j], state);
+        return heading_level(other) == level;
+      };
+      const bool heading = level > 0 && !same_heading(k - 1) && !same_heading(k + 1);
+      const bool text = has_text<Stepper>(v, options.body_chars);
+      // Only an underline of [~] needs the title's width.
+      const long title_columns =
+          next.at(next.start) == '~' ? columns_of<Stepper>(v.text + v.start, v.text + v.end) : 0;
+      const bool setext = text && k + 1 < count && underlines(next, title_columns);
+      underline_due = setext;
+      term = entry_min >= 0 && next_deeper && text && !is_entry(v) &&
+             item_marker(v.text, v.start, v.end).bytes == 0;
+      // HTML and link references do not interrupt a paragraph: the
+      // lines are text there, and a line that re-flowing put first
+      // would read otherwise the next time.
+      const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || explicit_markup(v);
+      // Nor does a [Word:] line, which a paragraph's last line may be.
+      header = word_and_colon(v) && !(in_paragraph && !starts_next);
+      verbatim = k >= trailers || heading || markup || setext || !text || aligned || header || term;
+    }
+
+    if (verbatim) {
+      record.flags =
+          static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_STARTS_PARAGRAPH);
+      starts_next = true;
+      in_paragraph = false;
+      if (!content) {
+        state.prose_indent = v.indent;
+        state.literal = introduces_literal(v);
+        if (header) {
+          entry_min = v.indent + 1;
+          state.code_may_start = introduces_code(v);
+        } else {
+          if (underline) entry_min = v.indent;
+          state.code_may_start = !term;
+        }
+        if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
+      }
+      continue;
+    }
+
+    // A line of prose.
+    in_paragraph = true;
+    if (starts_next) record.flags |= LINE_STARTS_PARAGRAPH;
+    starts_next = false;
+    if (v.lead > record.prefix_len) {
+      record.prefix_len = v.text[v.lead] == ' ' ? v.lead + 1 : v.lead;
+    }
+    const Marker marker = item_marker(v.text, v.start, v.end);
+    if (marker.bytes > 0) {
+      long text_start = v.start + marker.bytes;
+      while (text_start < v.end && v.text[text_start] == ' ') ++text_start;
+      record.flags |= LINE_STARTS_PARAGRAPH;
+      record.item_prefix_len = text_start;
+      record.prefix_len = v.lead;
+      state.item_column = v.start;
+      state.prose_indent = v.indent + marker.columns + (text_start - v.start - marker.bytes);
+    } else {
+      if ((entry_min >= 0 && is_entry(v)) || starts_doc_tag(v)) {
+        record.flags |= LINE_STARTS_PARAGRAPH;
+      }
+      state.prose_indent = v.indent;
+      if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
+    }
+    if (ends_in_two_spaces(line)) {
+      record.flags |= LINE_HARD_BREAK;
+      starts_next = true;
+    } else if (ends_in_backslash(v)) {
+      starts_next = true;
+    }
+    state.literal = introduces_literal(v);
+    state.code_may_start = state.literal;
+    if (!state.literal && v.text[v.end - 1] == ':' && next_deeper) {
+      entry_min = v.indent + 1;
+      starts_next = true;
+    }
+  }
+}
+
+}  // namespace
+
+void structure_blank_line(StructureState& state) {
+  state.code_may_start = true;
+}
+
+void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
+                    const StructureOptions& options, StructureState& state) {
+  if (options.utf8) {
+    mark_section<Utf8Stepper>(first, end, info, options, state);
+  } else {
+    mark_section<ByteStepper>(first, end, info, options, state);
+  }
+}
+
+}  // namespace kox
