@@ -244,6 +244,16 @@ std::int64_t set_positions(WordList& words) {
   return sum;
 }
 
+// The intervals that least_longest_line()'s queue holds in the program:
+// enough that the queue is hardly ever full.
+constexpr std::size_t kQueueIntervals = 64;
+
+// What least_longest_line() does when its queue is full: nothing in the
+// program (the tests count it).
+struct IgnoreFull {
+  static void full() {}
+};
+
 // The least longest line L over the breakings at `width` whose counted
 // lines are all `least` long or more, the final line (which must fit too)
 // counting for L; -1 where there is none, that is where r(width) < least.
@@ -256,10 +266,11 @@ std::int64_t set_positions(WordList& words) {
 // line that ends before it begins at a word before it. Where no such
 // breaking exists the search mostly dies out after some lines, having
 // looked only at the words that can begin a line. The words' position()s
-// must be set, `end` being that of the end. When the queue is
-// full, a new interval is joined to the last one with the words between
-// them, which are marked as not found. A word whose lines before are
-// already no shorter than an L found leads to no less.
+// must be set, `end` being that of the end. When the queue (of kQueue
+// intervals) is full, a new interval is joined to the last one with the
+// words between them, which are marked as not found, and OnFull::full()
+// is called. A word whose lines before are already no shorter than an L
+// found leads to no less.
 //
 // Example, width 5, least 3, words [abcd abc abcde abcde]: from abcd the
 // line [abcd] (4) ends before abc; from abc, [abc] (3) before the first
@@ -267,9 +278,9 @@ std::int64_t set_positions(WordList& words) {
 // line that fits: L is 5, the only breaking. At width 6 with least 4,
 // [abcd] leads to abc, but [abc] is too short and [abc abcde] (9) too
 // long: -1.
+template <std::size_t kQueue, class OnFull = IgnoreFull>
 long least_longest_line(WordList& words, std::int64_t end, long width, bool last, long least) {
   const std::size_t count = words.size();
-  constexpr std::size_t kQueue = 64;
   constexpr WordIndex kNotFound = 0xFFFFFFFF;  // above every width
   std::size_t begins[kQueue];
   std::size_t ends[kQueue];
@@ -299,6 +310,7 @@ long least_longest_line(WordList& words, std::int64_t end, long width, bool last
       std::size_t fresh = low;  // from here on the words are first found from s
       if (low <= last_end || back - front == kQueue) {
         // Joins the last interval (maybe the one being walked).
+        if (low > last_end) OnFull::full();
         for (std::size_t j = last_end; j < low; ++j) longest_before(words[j]) = kNotFound;
         fresh = std::max(low, last_end);
         if (high > last_end) last_end = high;
@@ -450,7 +462,7 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
       }
       if (!positions) end = set_positions(words);
       positions = true;
-      const long line = least_longest_line(words, end, w, last, least);
+      const long line = least_longest_line<kQueueIntervals>(words, end, w, last, least);
       if (line < 0) {
         cap = least - 1;
         --w;
@@ -600,6 +612,32 @@ long best_shortest_line(WordList& words, long width, bool last) {
   set_extents(words);
   return bottleneck<false>(words, width, last).value;
 }
+
+namespace {
+
+// Counts the full queue's joins for least_longest_line_with_queue().
+struct CountFull {
+  static inline std::size_t joins = 0;
+  static void full() { ++joins; }
+};
+
+}  // namespace
+
+template <std::size_t kQueue>
+long least_longest_line_with_queue(WordList& words, long width, bool last, long least,
+                                   std::size_t& full_joins) {
+  set_extents(words);
+  const std::int64_t end = set_positions(words);
+  CountFull::joins = 0;
+  const long line = least_longest_line<kQueue, CountFull>(words, end, width, last, least);
+  full_joins += CountFull::joins;
+  return line;
+}
+
+template long least_longest_line_with_queue<1>(WordList&, long, bool, long, std::size_t&);
+template long least_longest_line_with_queue<2>(WordList&, long, bool, long, std::size_t&);
+template long least_longest_line_with_queue<kQueueIntervals>(WordList&, long, bool, long,
+                                                             std::size_t&);
 
 // First pass: each word takes the least, over its candidates, of the
 // larger of the candidate's need and the value of the word after it (a

@@ -6,6 +6,8 @@
 // 65533, which the width option (at most 9999) always keeps to.
 #pragma once
 
+#include <cstddef>
+
 #include "formatter/word_list.h"
 #include "support/error_message.h"
 
@@ -22,6 +24,18 @@ struct BreakOptions {
   bool fit = false;
   bool last = false;  // the final line counts like the others
 };
+
+// For the tests: the search that `fit` runs to decide whether a width
+// reaches a shortest line of `least`, with a queue of kQueue intervals
+// where the program's has 64 (1, 2 and 64 are built), so that small ones
+// fill it often. It gives the least longest line over the breakings into
+// lines of at most `width` whose counted lines (the final one only under
+// `last`) are all `least` long or more, the final line counting for it;
+// -1 when there is none. Each interval joined to the last because the
+// queue was full adds one to `full_joins`. Needs one word or more.
+template <std::size_t kQueue>
+long least_longest_line_with_queue(WordList& words, long width, bool last, long least,
+                                   std::size_t& full_joins);
 
 // Breaks so that the shortest line is as long as possible and, among those
 // breakings, the squared shortfalls from the width add up to the least.

@@ -35,6 +35,27 @@ long plain_best_shortest_line(const WordList& words, long width, bool last) {
   return best[0];
 }
 
+long plain_least_longest_line(const WordList& words, long width, bool last, long least) {
+  const std::size_t count = words.size();
+  // longest[k]: the least longest line of the breakings of the words
+  // before k into lines of `least` or more, -1 for none.
+  std::vector<long> longest(count + 1, -1);
+  longest[0] = 0;
+  long result = -1;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (longest[k] < 0) continue;
+    each_line(words, k, width, [&](std::size_t stop, long n) {
+      const long value = std::max(longest[k], n);
+      if (stop == count) {
+        if (!last || n >= least) result = result < 0 ? value : std::min(result, value);
+      } else if (n >= least) {
+        longest[stop] = longest[stop] < 0 ? value : std::min(longest[stop], value);
+      }
+    });
+  }
+  return result;
+}
+
 std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
                                       const BreakOptions& options) {
   const bool last = options.last;

@@ -16,6 +16,12 @@ namespace kox::testing {
 // under `last`); -1 when some word fits no line, `width` for no words.
 long plain_best_shortest_line(const WordList& words, long width, bool last);
 
+// The least longest line over the breakings into lines of at most
+// `width` whose counted lines (the final one only under `last`) are all
+// `least` long or more, the final line counting for it; -1 when there is
+// none.
+long plain_least_longest_line(const WordList& words, long width, bool last, long least);
+
 // The first word of each line after the first (the word count ending the
 // last line), as break_lines() chooses them: the working width is
 // `body_width`, or under `options.fit` the width from `body_width` down to the

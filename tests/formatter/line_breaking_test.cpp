@@ -522,5 +522,82 @@ TEST(LineBreakingSearch, BreaksAsThePlainDynamicPrograms) {
   EXPECT_GT(narrowed, 50);
 }
 
+// The search that fit runs to decide whether a width reaches a shortest
+// line, with queues of one and two intervals, which are full at most
+// steps, and with the program's 64: a few cases by hand, then against the
+// plain program on random paragraphs and widths, with least lines mostly
+// around the best shortest line r (reached up to r, not above it), some
+// anywhere up to the width.
+TEST(LineBreakingSearch, LeastLongestLineWithAnyQueue) {
+  struct Case {
+    const char* words;
+    long width;
+    bool last;
+    long least;
+    long expected;
+  };
+  const Case cases[] = {
+      // Only one word a line fits: [abc] is too short for 4.
+      {"abcd abc abcde abcde", 5, false, 3, 5},
+      {"abcd abc abcde abcde", 6, false, 4, -1},
+      // Lines of one word each are the least longest; for 3, two pairs.
+      {"aa bb cc dd", 5, false, 2, 2},
+      {"aa bb cc dd", 5, false, 3, 5},
+      // The final [c] counts for the longest line, but toward the least
+      // only under `last`.
+      {"aa bb c", 5, false, 5, 5},
+      {"aa bb c", 5, true, 5, -1},
+      {"aa bb c", 5, true, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.words) + ", width " + std::to_string(c.width) + ", least " +
+                 std::to_string(c.least) + (c.last ? " last" : ""));
+    TextWords text(c.words);
+    std::size_t joins = 0;
+    EXPECT_EQ(least_longest_line_with_queue<1>(text.list, c.width, c.last, c.least, joins),
+              c.expected);
+    EXPECT_EQ(least_longest_line_with_queue<2>(text.list, c.width, c.last, c.least, joins),
+              c.expected);
+    EXPECT_EQ(least_longest_line_with_queue<64>(text.list, c.width, c.last, c.least, joins),
+              c.expected);
+  }
+
+  std::mt19937 random(61);
+  auto pick = [&](unsigned long n) { return static_cast<long>(random() % n); };
+  std::size_t joins_1 = 0;
+  std::size_t joins_2 = 0;
+  std::size_t joins_64 = 0;
+  int reached = 0;
+  int not_reached = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const auto count = static_cast<std::size_t>(1 + (pick(4) == 0 ? pick(20) : 100 + pick(900)));
+    const long longest_word =
+        std::vector<long>{1, 2, 3, 5, 8, 13}[static_cast<std::size_t>(pick(6))];
+    const unsigned extra_one_in = std::vector<unsigned>{0, 2, 5}[static_cast<std::size_t>(pick(3))];
+    WordList words;
+    random_lengths(random, count, longest_word, extra_one_in, words);
+    const long width = longest_word + pick(pick(5) == 0 ? 300 : 60);
+    const bool last = pick(2) == 0;
+    const long r = testing::plain_best_shortest_line(words, width, last);
+    const long least = pick(4) == 0 ? pick(static_cast<unsigned long>(width) + 1)
+                                    : std::clamp(r + 2 - pick(5), 0L, width);
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(count) + " words up to " +
+                 std::to_string(longest_word) + ", width " + std::to_string(width) + ", least " +
+                 std::to_string(least) + (last ? " last" : ""));
+    const long expected = testing::plain_least_longest_line(words, width, last, least);
+    EXPECT_EQ(least_longest_line_with_queue<1>(words, width, last, least, joins_1), expected);
+    EXPECT_EQ(least_longest_line_with_queue<2>(words, width, last, least, joins_2), expected);
+    EXPECT_EQ(least_longest_line_with_queue<64>(words, width, last, least, joins_64), expected);
+    // The definition's own consequence: reached exactly up to r.
+    EXPECT_EQ(expected >= 0, least <= r);
+    ++(expected >= 0 ? reached : not_reached);
+  }
+  EXPECT_GT(reached, 500);
+  EXPECT_GT(not_reached, 200);
+  // The full queue's join is taken many times with the small queues.
+  EXPECT_GT(joins_1, 5000u);
+  EXPECT_GT(joins_2, 300u);
+}
+
 }  // namespace
 }  // namespace kox
