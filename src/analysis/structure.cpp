@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/block_markers.h"
 #include "support/byte_class.h"
 #include "support/text_steps.h"
 
@@ -32,52 +33,15 @@ struct View {
   }
 };
 
-// Rule 1, list items. A marker stands after the indentation and a space
-// follows it: a bullet [-], [*], [+] or [•]; one to nine digits, or one
-// lower-case letter, then [.] or [)]; or [(] and digits, one letter or a
-// roman number, then [)]. E.g. [1. one] has a marker of 2 bytes, [(iv) x]
-// of 4, [• x] of 3 bytes and 1 column; [-x], [A. B. Cole] and [e.g. this]
+// Rule 1, list items: a marker (see list_marker()) after the indentation,
+// and a space after it. E.g. [1. one] has a marker of 2 bytes, [(iv) x] of
+// 4, [• x] of 3 bytes and 1 column; [-x], [A. B. Cole] and [e.g. this]
 // have none. The space must have text after it (`end` drops trailing
 // spaces), so [- ] alone is no item.
-struct Marker {
-  long bytes = 0;  // 0: no marker
-  long columns = 0;
-};
-
 Marker item_marker(const char* text, long pos, long end) {
-  auto at = [&](long i) -> Byte { return i < end ? static_cast<Byte>(text[i]) : 0; };
-  long i = pos;
-  long columns = 0;
-  const Byte c = at(i);
-  if (c == '-' || c == '*' || c == '+') {
-    i += 1;
-  } else if (c == 0xE2 && at(i + 1) == 0x80 && at(i + 2) == 0xA2) {
-    i += 3;
-    columns = 1;
-  } else if (byte_is_digit(c)) {
-    while (byte_is_digit(at(i)) && i - pos < 9) ++i;
-    if (at(i) != '.' && at(i) != ')') return {};
-    ++i;
-  } else if (byte_is_lower(c) && (at(i + 1) == '.' || at(i + 1) == ')')) {
-    i += 2;
-  } else if (c == '(') {
-    ++i;
-    const long inner = i;
-    if (byte_is_digit(at(i))) {
-      while (byte_is_digit(at(i)) && i - inner < 9) ++i;
-    } else if (byte_is_lower(at(i)) && at(i + 1) == ')') {
-      ++i;
-    } else {
-      while (at(i) != 0 && std::strchr("ivxlcdm", at(i)) != nullptr && i - inner < 7) ++i;
-    }
-    if (i == inner || at(i) != ')') return {};
-    ++i;
-  } else {
-    return {};
-  }
-  if (at(i) != ' ') return {};
-  if (columns == 0) columns = i - pos;
-  return {i - pos, columns};
+  const Marker marker = list_marker(text, pos, end);
+  if (marker.bytes == 0 || pos + marker.bytes >= end || text[pos + marker.bytes] != ' ') return {};
+  return marker;
 }
 
 // A [*] that only spaces precede on its line, at least one, leads a line
@@ -455,14 +419,10 @@ bool is_entry(const View& v) {
   return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
 }
 
-// Rule 7, doc tags: [@word], [\word] or [:word] after the indentation,
-// the word two letters or more, since one-letter commands such as [\c]
-// and [\n] stand inside the text. E.g. [@param x], [\return y],
-// [:raises E:]; not [@ x], [\c name] or [::].
+// Rule 7, doc tags (see doc_tag_at()) after the indentation: [@param x],
+// [\return y], [:raises E:].
 bool starts_doc_tag(const View& v) {
-  const Byte c = v.at(v.start);
-  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(v.at(v.start + 1)) &&
-         byte_is_letter(v.at(v.start + 2));
+  return doc_tag_at(v.text, v.start, v.end);
 }
 
 // Rule 6 over the whole section: the lines of [Token: value] form at its

@@ -1,6 +1,6 @@
 #include "formatter/safe_line_starts.h"
 
-#include "support/byte_class.h"
+#include "support/block_markers.h"
 
 namespace kox {
 
@@ -15,31 +15,20 @@ bool repeats(const char* text, long bytes, char c, long count) {
   return true;
 }
 
-// One to nine digits and then `.` or `)`: an ordered list's marker, which
-// "in 2020." would become at the start of a line.
-bool ordinal(const char* text, long bytes) {
-  if (bytes < 2 || bytes > 10) return false;
-  const char last = text[bytes - 1];
-  if (last != '.' && last != ')') return false;
-  for (long i = 0; i + 1 < bytes; ++i) {
-    if (!byte_is_digit(static_cast<unsigned char>(text[i]))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-// E.g. [-], [12.], [##], [===], [>quoted], [|cell] and [```sh] start
-// blocks; [-x], [1.5], [#1], [#######] and [~~] do not.
+// E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
+// [|cell] and [```sh] start blocks; [-x], [1.5], [#1], [#######], [\c]
+// and [~~] do not.
 bool starts_block(const char* text, long bytes) {
   if (bytes <= 0) return false;
   const char c = text[0];
-  if (bytes == 1 && (c == '*' || c == '+')) return true;
   if (c == '>' || c == '|') return true;
+  if (list_marker(text, 0, bytes).bytes == bytes || doc_tag_at(text, 0, bytes)) return true;
   if (repeats(text, bytes, '-', 1) || repeats(text, bytes, '=', 1)) return true;
   if (bytes <= 6 && repeats(text, bytes, '#', 1)) return true;
-  if (bytes >= 3 && (c == '`' || c == '~') && text[1] == c && text[2] == c) return true;
-  return ordinal(text, bytes);
+  if (bytes == 2 && c == '.' && text[1] == '.') return true;  // a directive
+  return bytes >= 3 && (c == '`' || c == '~') && text[1] == c && text[2] == c;
 }
 
 // E.g. body width 12 and the words [see - the 1. list]: [-] joins [see]

@@ -9,9 +9,9 @@
 namespace kox {
 
 // Whether a line that began with the word [text, text + bytes) would start
-// a block: `-`, `*` or `+`; one to nine digits and `.` or `)`; one to six
-// `#`; a run of `=` or of `-`; a word that starts with `>` or `|`, or with
-// three backticks or three tildes.
+// a block: a list marker or a doc tag (as the structure of a text is read);
+// one to six `#`; a run of `=` or of `-`; `..`; a word that starts with `>`
+// or `|`, or with three backticks or three tildes.
 bool starts_block(const char* text, long bytes);
 
 // Marks WORD_GLUED on every word but the first that starts_block() says

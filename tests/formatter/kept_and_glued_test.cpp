@@ -107,12 +107,14 @@ TEST(KeepWordsTest, WideCharactersCountColumns) {
 }
 
 TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
-  for (const char* word : {"-", "*", "+", "1.", "12)", "123456789.", "#", "######", "=",
-                           "===", "--", ">", ">x", "|", "|a|", "```", "```sh", "~~~"}) {
+  for (const char* word :
+       {"-",   "*",    "+",   "1.",   "12)", "123456789.", "#",        "######",  "=",
+        "===", "--",   ">",   ">x",   "|",   "|a|",        "```",      "```sh",   "~~~",
+        "a)",  "(iv)", "(a)", "(12)", "•",   "@param",     "\\return", ":raises", ".."}) {
     EXPECT_TRUE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
-  for (const char* word :
-       {"-x", "1.5", "#1", "#######", "~~", "``", "a.", "1234567890.", "*x", "+1", ".", "x-"}) {
+  for (const char* word : {"-x", "1.5", "#1", "#######", "~~", "``", "1234567890.", "*x", "+1", ".",
+                           "x-", "\\c", "@x", "A.", "e.g.", "(x1)", "..."}) {
     EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
 }

@@ -1,0 +1,55 @@
+#include "support/block_markers.h"
+
+#include <cstring>
+
+#include "support/byte_class.h"
+
+namespace kox {
+
+Marker list_marker(const char* text, long pos, long end) {
+  auto at = [&](long i) -> unsigned char {
+    return i < end ? static_cast<unsigned char>(text[i]) : 0;
+  };
+  long i = pos;
+  long columns = 0;
+  const unsigned char c = at(i);
+  if (c == '-' || c == '*' || c == '+') {
+    i += 1;
+  } else if (c == 0xE2 && at(i + 1) == 0x80 && at(i + 2) == 0xA2) {
+    i += 3;
+    columns = 1;
+  } else if (byte_is_digit(c)) {
+    while (byte_is_digit(at(i)) && i - pos < 9) ++i;
+    if (at(i) != '.' && at(i) != ')') return {};
+    ++i;
+  } else if (byte_is_lower(c) && (at(i + 1) == '.' || at(i + 1) == ')')) {
+    i += 2;
+  } else if (c == '(') {
+    ++i;
+    const long inner = i;
+    if (byte_is_digit(at(i))) {
+      while (byte_is_digit(at(i)) && i - inner < 9) ++i;
+    } else if (byte_is_lower(at(i)) && at(i + 1) == ')') {
+      ++i;
+    } else {
+      while (at(i) != 0 && std::strchr("ivxlcdm", at(i)) != nullptr && i - inner < 7) ++i;
+    }
+    if (i == inner || at(i) != ')') return {};
+    ++i;
+  } else {
+    return {};
+  }
+  if (columns == 0) columns = i - pos;
+  return {i - pos, columns};
+}
+
+bool doc_tag_at(const char* text, long pos, long end) {
+  auto at = [&](long i) -> unsigned char {
+    return i < end ? static_cast<unsigned char>(text[i]) : 0;
+  };
+  const unsigned char c = at(pos);
+  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(at(pos + 1)) &&
+         byte_is_letter(at(pos + 2));
+}
+
+}  // namespace kox

@@ -1,0 +1,27 @@
+// The markers that open a block where they begin a line's text: a list
+// item's bullet or number, and a doc tag. The structure of a text is read
+// from them, and re-flowing must not move one to the start of a line.
+#pragma once
+
+namespace kox {
+
+struct Marker {
+  long bytes = 0;  // 0: no marker
+  long columns = 0;
+};
+
+// The list-item marker at `pos` in [text, end), not counting the space
+// that must follow it for an item: a bullet [-], [*], [+] or [•]; one to
+// nine digits, or one lower-case letter, then [.] or [)]; or [(] and
+// digits, one letter or a roman number, then [)]. E.g. [1.] is a marker
+// of 2 bytes, [(iv)] of 4, [•] of 3 bytes and 1 column; [-x] has [-],
+// while [A.], [e.g.] and [12345678901.] have none.
+Marker list_marker(const char* text, long pos, long end);
+
+// Whether a doc tag starts at `pos` in [text, end): [@word], [\word] or
+// [:word], the word two letters or more, since one-letter commands such
+// as [\c] and [\n] stand inside the text. E.g. [@param], [\return],
+// [:raises]; not [@ x], [\c] or [::].
+bool doc_tag_at(const char* text, long pos, long end);
+
+}  // namespace kox
