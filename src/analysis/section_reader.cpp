@@ -82,27 +82,81 @@ bool put_special(Byte c, TextStore& store, TabStops& tabs, ErrorMessage& message
   return true;
 }
 
+// What is kept of the line being collected besides its cleaned bytes,
+// under `structure` alone: its raw bytes, and how it ends. The raw bytes
+// are copied only from the first byte that cleaning changes on: up to
+// there they are the cleaned bytes, and most lines never get there.
+struct RawLine {
+  TextStore* store = nullptr;  // null: nothing is kept
+  bool copying = false;        // cleaning changed the line: its raw bytes are copied
+  bool cr_pending = false;     // a CR ended the buffered input: the next byte decides
+  bool crlf = false;           // the line ended in CR LF
+};
+
+bool put_raw(const Byte* bytes, std::size_t count, RawLine& raw, ErrorMessage& message) {
+  if (!raw.store->reserve(count, message)) return false;
+  raw.store->append(reinterpret_cast<const char*>(bytes), count);
+  return true;
+}
+
+// Appends the byte c, below 14 and not a newline, to the line: a special
+// byte cleaned, any other as it is. A special byte starts the copy of the
+// raw bytes when they are kept.
+bool put_byte(Byte c, TextStore& store, TabStops& tabs, RawLine& raw, ErrorMessage& message) {
+  if (!is_special(c)) {
+    // A control byte, kept as it is.
+    if (raw.copying && !put_raw(&c, 1, raw, message)) return false;
+    if (!store.reserve(1, message)) return false;
+    store.append(reinterpret_cast<const char*>(&c), 1);
+    return true;
+  }
+  if (raw.store != nullptr && !raw.copying) {
+    raw.copying = true;
+    const auto* collected = reinterpret_cast<const Byte*>(store.line_start());
+    if (!put_raw(collected, static_cast<std::size_t>(store.line_length()), raw, message)) {
+      return false;
+    }
+  }
+  if (raw.copying && !put_raw(&c, 1, raw, message)) return false;
+  return put_special(c, store, tabs, message);
+}
+
 // Appends the bytes from p up to the next newline, or up to `end`, to the
 // line being collected, cleaned: the runs between bytes below 14 are
 // copied whole. Returns where it stopped (at the newline, which it leaves
-// unread, or at `end`), or null after a failed allocation.
-const Byte* collect(const Byte* p, const Byte* end, TextStore& store, TabStops& tabs,
+// unread, or at `end`), or null after a failed allocation. When raw bytes
+// are kept, a CR right before the newline is left out of both lines and
+// recorded as the line end; a CR at `end` waits for the next call.
+const Byte* collect(const Byte* p, const Byte* end, TextStore& store, TabStops& tabs, RawLine& raw,
                     ErrorMessage& message) {
+  if (raw.cr_pending) {
+    raw.cr_pending = false;
+    if (p < end && *p == '\n') {
+      raw.crlf = true;
+      return p;
+    }
+    if (!put_byte('\r', store, tabs, raw, message)) return nullptr;
+  }
   for (;;) {
     const Byte* run_end = find_below_14(p, end);
     const auto count = static_cast<std::size_t>(run_end - p);
     if (!store.reserve(count, message)) return nullptr;
     store.append(reinterpret_cast<const char*>(p), count);
+    if (raw.copying && !put_raw(p, count, raw, message)) return nullptr;
     p = run_end;
     if (p == end || *p == '\n') return p;
     const Byte c = *p++;
-    if (is_special(c)) {
-      if (!put_special(c, store, tabs, message)) return nullptr;
-    } else {
-      // A control byte, kept as it is.
-      if (!store.reserve(1, message)) return nullptr;
-      store.append(reinterpret_cast<const char*>(&c), 1);
+    if (c == '\r' && raw.store != nullptr) {
+      if (p == end) {
+        raw.cr_pending = true;
+        return p;
+      }
+      if (*p == '\n') {
+        raw.crlf = true;
+        return p;
+      }
     }
+    if (!put_byte(c, store, tabs, raw, message)) return nullptr;
   }
 }
 
@@ -228,6 +282,29 @@ bool quote_step(Section& section, PreviousLine& previous, TextLine& line, bool f
   return true;
 }
 
+// Under `structure`: once the line read as `raw` (`read_length` cleaned
+// bytes long) is stored, gives every line stored since the raw line
+// `from` its raw line and line end. The quote step may have inserted a
+// line before it, which is its own raw line and takes the line end of the
+// line after it, or cut the line before it (`before_length` long until
+// then) or this one, which are then their own raw lines.
+bool store_raw_lines(Section& section, std::size_t from, long before_length, TextLine raw,
+                     long read_length, bool crlf, ErrorMessage& message) {
+  if (from > 0 && section.lines[from - 1].length != before_length) {
+    section.raw[from - 1] = section.lines[from - 1];
+  }
+  const std::size_t count = section.lines.size();
+  for (std::size_t k = from; k < count; ++k) {
+    const TextLine& line = section.lines[k];
+    const bool own = k + 1 < count || line.length != read_length;
+    if (!section.raw.push_back(own ? line : raw, message) ||
+        !section.crlf.push_back(crlf, message)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads lines into the section until it ends; false after a failed
 // allocation. Each line is taken from the input in runs up to its newline
 // (or the end of the buffered input), so that most bytes are looked at
@@ -246,32 +323,46 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
       return true;
     }
     TabStops tabs{.Tab = Tab, .utf8 = options.utf8};
+    RawLine raw{.store = options.structure ? &section.raw_text : nullptr};
+    bool at_end = false;
     for (;;) {
-      const Byte* stop = collect(in.pos, in.end, store, tabs, message);
+      const Byte* stop = collect(in.pos, in.end, store, tabs, raw, message);
       if (stop == nullptr) return false;
       in.pos = stop;
       if (stop != in.end) break;
       if (!in.load()) {
-        // A last line without its newline is kept, but never compared with
-        // the line before it.
-        if (collected_blank(store)) {
-          store.discard_line();
-          return true;
-        }
-        return store_line(section, store.finish_line(), 0, message);
+        at_end = true;
+        break;
       }
     }
+    // A CR that ends the input is text.
+    if (raw.cr_pending && !put_byte('\r', store, tabs, raw, message)) return false;
     if (collected_blank(store)) {
       // A line of white space alone: its newline stays unread.
       store.discard_line();
+      if (raw.copying) section.raw_text.discard_line();
+      section.blank_crlf = raw.crlf;
       return true;
     }
-    ++in.pos;  // the newline
     TextLine line = store.finish_line();
-    if (options.quote && !quote_step(section, previous, line, first_line, options, message)) {
-      return false;
+    const TextLine raw_line = raw.copying ? section.raw_text.finish_line() : line;
+    const std::size_t stored = section.lines.size();
+    const long before_length = stored > 0 ? section.lines[stored - 1].length : 0;
+    const long read_length = line.length;
+    // A last line without its newline is kept, but never compared with the
+    // line before it.
+    if (!at_end) {
+      ++in.pos;  // the newline
+      if (options.quote && !quote_step(section, previous, line, first_line, options, message)) {
+        return false;
+      }
     }
     if (!store_line(section, line, 0, message)) return false;
+    if (options.structure && !store_raw_lines(section, stored, before_length, raw_line, read_length,
+                                              raw.crlf, message)) {
+      return false;
+    }
+    if (at_end) return true;
     first_line = false;
   }
 }
@@ -289,6 +380,10 @@ bool read_section(InStream& in, const ReadOptions& options, Section& section,
   section.text.clear();
   section.lines.clear();
   section.infos.clear();
+  section.raw_text.clear();
+  section.raw.clear();
+  section.crlf.clear();
+  section.blank_crlf = false;
   return read_lines(in, options, section, message);
 }
 

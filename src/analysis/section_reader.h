@@ -20,6 +20,17 @@ struct Section {
   TextStore text;  // the bytes of the lines
   ItemArray<TextLine> lines;
   ItemArray<LineInfo> infos;
+  // Kept under `structure` alone, parallel to the lines: each line as it
+  // was read (tabs, white space and NUL bytes as they were, without its
+  // line end), which is the cleaned line itself when cleaning left it as
+  // it was, and whether it ended in CR LF. A line that the quote step
+  // inserts or cuts is its own raw line.
+  TextStore raw_text;
+  ItemArray<TextLine> raw;
+  ItemArray<bool> crlf;
+  // Under `structure`: the blank line that ended the section, whose
+  // newline is left unread, ended in CR LF.
+  bool blank_crlf = false;
 };
 
 struct ReadOptions {
@@ -28,7 +39,10 @@ struct ReadOptions {
   long Tab = 1;        // tab stops every Tab columns
   bool invis = false;  // mark the lines that the quote step inserts
   bool quote = false;  // supply or cut vacant lines between quotation levels
-  bool utf8 = false;   // characters and columns are those of UTF-8 text
+  // Keep the raw lines, and take a CR right before a newline as part of the
+  // line end rather than as a space.
+  bool structure = false;
+  bool utf8 = false;  // characters and columns are those of UTF-8 text
 };
 
 // Whether the line that starts at in.pos (which must hold a byte) is

@@ -6,6 +6,7 @@
 #include "analysis/paragraph_affixes.h"
 #include "analysis/paragraphs.h"
 #include "analysis/section_reader.h"
+#include "analysis/structure.h"
 #include "formatter/output_lines.h"
 #include "formatter/word_list.h"
 #include "support/utf8.h"
@@ -22,6 +23,7 @@ struct Pipeline {
   ReadOptions read;
   SplitOptions split;
   AffixOptions affixes;
+  StructureOptions structure;
   FormatOptions format;
 };
 
@@ -43,6 +45,7 @@ Pipeline make_pipeline(const Settings& s, bool utf8) {
                .Tab = s.Tab,
                .invis = s.invis,
                .quote = s.quote,
+               .structure = s.structure,
                .utf8 = s.utf8},
       .split = {.body_chars = *s.body_chars,
                 .repeat = s.repeat,
@@ -57,6 +60,7 @@ Pipeline make_pipeline(const Settings& s, bool utf8) {
                   .prefix = s.prefix,
                   .suffix = s.suffix,
                   .utf8 = utf8},
+      .structure = {.body_chars = *s.body_chars, .quote_chars = *s.quote_chars, .utf8 = utf8},
       .format = {.hang = s.hang,
                  .width = s.width,
                  .cap = s.cap,
@@ -66,7 +70,9 @@ Pipeline make_pipeline(const Settings& s, bool utf8) {
                  .last = s.last,
                  .Report = s.Report,
                  .touch = *s.touch,  // settled by start-up
-                 .utf8 = utf8},
+                 .utf8 = utf8,
+                 .keep_words = s.keep_words,
+                 .structure = s.structure},
   };
 }
 
@@ -80,6 +86,12 @@ void copy_protected_line(int c, InStream& in, OutStream& out) {
   }
 }
 
+// Ends an output line: with CR LF where its input line ended so.
+void end_line(bool crlf, OutStream& out) {
+  if (crlf) out.put('\r');
+  out.put('\n');
+}
+
 // A bodiless line is written as it stands without its trailing spaces, or
 // drawn out to the width with its repeated character between prefix and
 // suffix. In the UTF-8 mode the room is counted in columns, and a
@@ -87,8 +99,8 @@ void copy_protected_line(int c, InStream& in, OutStream& out) {
 // follows, a space makes up an odd column so that the suffix keeps its
 // place. E.g. "＝" (2 columns) in 9 columns: 4 copies, then a space only
 // before a suffix.
-bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Pipeline& pipeline,
-                         OutStream& out, ErrorMessage& message) {
+bool write_bodiless_line(const TextLine& line, const LineInfo& info, bool crlf,
+                         const Pipeline& pipeline, OutStream& out, ErrorMessage& message) {
   const Settings& s = pipeline.settings;
   long length = line.length;
   // Two identical lines can measure a prefix that reaches into their
@@ -98,7 +110,7 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Pipel
   if (s.repeat == 0 || (info.repeat_char == ' ' && suffix_len == 0)) {
     while (length > 0 && line.text[length - 1] == ' ') --length;
     out.write(line.text, static_cast<std::size_t>(length));
-    out.put('\n');
+    end_line(crlf, out);
     return true;
   }
   const char* suffix = line.text + length - suffix_len;
@@ -125,15 +137,16 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, const Pipel
     if (suffix_len > 0) out.fill(' ', static_cast<std::size_t>(fill % repeated.width));
   }
   out.write(suffix, static_cast<std::size_t>(suffix_len));
-  out.put('\n');
+  end_line(crlf, out);
   return true;
 }
 
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines. The prefix and suffix options, when given,
 // hold for every paragraph; otherwise each paragraph gets its own.
-bool write_paragraph(LineSpan lines, const LineInfo& info, const Pipeline& pipeline,
-                     WordList& words, OutStream& out, ErrorMessage& message) {
+bool write_paragraph(LineSpan lines, const LineInfo& info, const LineEnds& ends,
+                     const Pipeline& pipeline, WordList& words, OutStream& out,
+                     ErrorMessage& message) {
   const ParagraphAffixes affixes = choose_affixes(lines.first, lines.end, info, pipeline.affixes);
   const long width = pipeline.format.width;
   if (width <= affixes.prefix_columns + affixes.suffix_columns) {
@@ -141,17 +154,20 @@ bool write_paragraph(LineSpan lines, const LineInfo& info, const Pipeline& pipel
               affixes.prefix_columns, affixes.suffix_columns);
     return false;
   }
-  return format_paragraph(lines, affixes, pipeline.format, words, out, message);
+  return format_paragraph(lines, affixes, pipeline.format, ends, words, out, message);
 }
 
-// Writes a delimited section: bodiless lines directly, paragraphs
-// reformatted.
+// Writes a delimited section: verbatim lines as they were read, bodiless
+// lines directly, paragraphs reformatted. A line that the quote step
+// inserted was never read, so it is never written as read.
 bool write_section(const Section& section, const Pipeline& pipeline, WordList& words,
                    OutStream& out, ErrorMessage& message) {
-  const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
+  const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH | LINE_VERBATIM;
   const TextLine* const lines = section.lines.begin();
   const TextLine* const end = section.lines.end();
   const LineInfo* const infos = section.infos.begin();
+  // Kept under structure alone.
+  const bool* const crlf = section.crlf.empty() ? nullptr : section.crlf.begin();
   for (const TextLine* line = lines; line != end;) {
     // A section can hold many paragraphs, each of many lines (h9999 s1
     // w9999 makes 100 MB of one word): stop here too at a failed write.
@@ -159,11 +175,21 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
       error_write_failed(message);
       return false;
     }
-    const LineInfo& info = infos[line - lines];
-    if (info.flags & LINE_BODILESS) {
+    const auto k = static_cast<std::size_t>(line - lines);
+    const LineInfo& info = infos[k];
+    const bool line_crlf = crlf != nullptr && crlf[k];
+    if ((info.flags & (LINE_VERBATIM | LINE_INVISIBLE)) == LINE_VERBATIM) {
+      const TextLine& raw = section.raw[k];
+      out.write(raw.text, static_cast<std::size_t>(raw.length));
+      end_line(line_crlf, out);
+      ++line;
+      continue;
+    }
+    if (info.flags & (LINE_BODILESS | LINE_VERBATIM)) {
       bool hidden = (info.flags & LINE_INVISIBLE) != 0;
       bool dropped = pipeline.settings.expel && (info.flags & LINE_SUPERFLUOUS) != 0;
-      if (!hidden && !dropped && !write_bodiless_line(*line, info, pipeline, out, message)) {
+      if (!hidden && !dropped &&
+          !write_bodiless_line(*line, info, line_crlf, pipeline, out, message)) {
         return false;
       }
       ++line;
@@ -173,7 +199,17 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
     while (paragraph_stop != end && !(infos[paragraph_stop - lines].flags & paragraph_end)) {
       ++paragraph_stop;
     }
-    if (!write_paragraph({line, paragraph_stop}, info, pipeline, words, out, message)) return false;
+    LineEnds ends{.crlf = crlf != nullptr ? crlf + k : nullptr};
+    if (infos[paragraph_stop - 1 - lines].flags & LINE_HARD_BREAK) {
+      // The spaces that make the break stay at the end of the paragraph.
+      const TextLine& last = paragraph_stop[-1];
+      ends.tail = last.text + last.length;
+      while (ends.tail > last.text && ends.tail[-1] == ' ') --ends.tail;
+      ends.tail_length = last.text + last.length - ends.tail;
+    }
+    if (!write_paragraph({line, paragraph_stop}, info, ends, pipeline, words, out, message)) {
+      return false;
+    }
     line = paragraph_stop;
   }
   return true;
@@ -205,6 +241,11 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
   Workspace work;
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
+  // Under structure: the blank line whose newline comes next ended in CR
+  // LF, and so did the last blank line seen, which an owed one repeats.
+  bool blank_crlf = false;
+  bool owed_crlf = false;
+  StructureState structure;  // carried across sections and blank lines
   for (;;) {
     // A failed write ends the run like any other first error. The flag
     // changes only when the buffer is flushed, so testing it once a line
@@ -214,37 +255,48 @@ bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage
       return false;
     }
     int c = in.get();
+    if (c == '\n' && s.structure) {
+      structure_blank_line(structure);
+      owed_crlf = blank_crlf;
+    }
     if (s.expel && c == '\n') {
       owed = started;
+      blank_crlf = false;
       continue;
     }
     if (c != kEndOfInput && protected_line(c, in, characters.read)) {
       started = true;
       if (owed) {
-        out.put('\n');
+        end_line(owed_crlf, out);
         owed = false;
       }
       copy_protected_line(c, in, out);
       continue;
     }
     if (c == '\n') {
-      out.put('\n');
+      end_line(blank_crlf, out);
+      blank_crlf = false;
       continue;
     }
     if (c == kEndOfInput) return true;
     in.unget();
     Section& section = work.section;
     if (!read_section(in, characters.read, section, message)) return false;
+    blank_crlf = section.blank_crlf;
     if (section.lines.empty()) continue;
     started = true;
     if (owed) {
-      out.put('\n');
+      end_line(owed_crlf, out);
       owed = false;
     }
     // Text without multi-byte characters is counted in bytes.
     const Pipeline& stages = s.utf8 && beyond_ascii(section) ? characters : bytes;
     split_paragraphs(section.lines.begin(), section.lines.end(), stages.split,
                      section.infos.begin());
+    if (s.structure) {
+      mark_structure(section.lines.begin(), section.lines.end(), section.infos.begin(),
+                     stages.structure, structure);
+    }
     if (s.expel) {
       find_superfluous_lines(section.lines.begin(), section.lines.end(), section.infos.begin(),
                              {.utf8 = stages.utf8});

@@ -67,6 +67,18 @@ constexpr OptionRow kOptions[] = {
      .flag = &Settings::utf8,
      .alone = 1,
      .extension = true},
+    {.letter = 'm',
+     .name = "structure",
+     .kind = kSwitch,
+     .flag = &Settings::structure,
+     .alone = 1,
+     .extension = true},
+    {.letter = 'k',
+     .name = "keep_words",
+     .kind = kSwitch,
+     .flag = &Settings::keep_words,
+     .alone = 1,
+     .extension = true},
 };
 
 }  // namespace

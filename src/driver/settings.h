@@ -31,9 +31,11 @@ struct Settings {
   bool guess = false;
   bool invis = false;
   bool just = false;
+  bool keep_words = false;  // a word longer than the body width stands whole on a line of its own
   bool last = false;
   bool quote = false;
   bool Report = false;
+  bool structure = false;     // keep lists, code, tables and the like, and CR LF line ends
   std::optional<bool> touch;  // not given: start-up derives it from fit and last
   bool utf8 = false;          // read the text as UTF-8: characters and display columns
 };

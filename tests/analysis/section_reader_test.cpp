@@ -21,6 +21,7 @@ struct ReadCase {
   long Tab = 1;
   bool invis = false;
   bool quote = false;
+  bool structure = false;
 };
 
 struct ReadResult {
@@ -29,6 +30,10 @@ struct ReadResult {
   bool has_infos = false;
   int next = 0;  // what the stream yields after the call
   std::string message;
+  // Under structure.
+  std::vector<std::string> raw;
+  std::vector<bool> crlf;
+  bool blank_crlf = false;
 };
 
 ReadResult read_one(InStream& in, const ReadCase& options) {
@@ -42,9 +47,11 @@ ReadResult read_one(InStream& in, const ReadCase& options) {
                             .quote_chars = *quote,
                             .Tab = options.Tab,
                             .invis = options.invis,
-                            .quote = options.quote},
+                            .quote = options.quote,
+                            .structure = options.structure},
                            section, message);
   result.message = message.text;
+  result.blank_crlf = section.blank_crlf;
   if (read) {
     result.has_infos = !section.infos.empty();
     EXPECT_EQ(section.infos.size(), section.lines.size());
@@ -56,16 +63,24 @@ ReadResult read_one(InStream& in, const ReadCase& options) {
       result.flags.push_back(info.flags);
       EXPECT_EQ(info.prefix_len, 0);
       EXPECT_EQ(info.suffix_len, 0);
+      EXPECT_EQ(info.item_prefix_len, 0);
       EXPECT_EQ(info.repeat_char, 0);
+    }
+    for (const TextLine& raw : section.raw) result.raw.emplace_back(raw.text, raw.length);
+    result.crlf.assign(section.crlf.begin(), section.crlf.end());
+    if (!options.structure) {
+      EXPECT_TRUE(section.raw.empty());
+      EXPECT_TRUE(section.crlf.empty());
     }
   }
   result.next = in.get();
   return result;
 }
 
-ReadResult read_text(const std::string& text, const ReadCase& options) {
+ReadResult read_text(const std::string& text, const ReadCase& options,
+                     MemoryDelivery delivery = {}) {
   InStream in;
-  instream_open_memory(in, text.data(), text.size());
+  instream_open_memory(in, text.data(), text.size(), delivery);
   return read_one(in, options);
 }
 
@@ -174,17 +189,152 @@ TEST(SectionReader, QuoteStepLeavesSomeLinesAlone) {
   EXPECT_EQ(read_one(in, quoting).lines, (Lines{"> b"}));
 }
 
+struct RawCase {
+  const char* name;
+  std::string input;
+  long Tab;
+  Lines lines;
+  Lines raw;
+  std::vector<bool> crlf;
+  bool blank_crlf;
+  int next;
+};
+
+// Under structure every line keeps its bytes as read, and a CR right
+// before a newline is the line end. Read whole and in pieces of one to
+// three bytes, so that a CR LF falls across refills.
+TEST(SectionReader, KeepsRawLinesAndCrLfUnderStructure) {
+  const std::string nul(1, '\0');
+  const RawCase cases[] = {
+      {"tabs raw, expanded in the line",
+       "ab\tc\n\td\n",
+       8,
+       {"ab      c", "        d"},
+       {"ab\tc", "\td"},
+       {0, 0},
+       false,
+       kEndOfInput},
+      {"CR LF is the line end",
+       "one two\r\nthree\r\n",
+       1,
+       {"one two", "three"},
+       {"one two", "three"},
+       {1, 1},
+       false,
+       kEndOfInput},
+      {"line ends mixed", "a\r\nb\n", 1, {"a", "b"}, {"a", "b"}, {1, 0}, false, kEndOfInput},
+      {"other CRs are white space", "a\rb\r\r\n", 1, {"a b "}, {"a\rb\r"}, {1}, false, kEndOfInput},
+      {"NUL, vt and ff raw",
+       "a" + nul + "b\v\fc\r\n",
+       1,
+       {"ab  c"},
+       {"a" + nul + "b\v\fc"},
+       {1},
+       false,
+       kEndOfInput},
+      {"control byte in both", "\x01\tx\n", 4, {"\x01   x"}, {"\x01\tx"}, {0}, false, kEndOfInput},
+      {"blank CR LF line ends the section",
+       "abc\r\n\r\ndef\r\n",
+       1,
+       {"abc"},
+       {"abc"},
+       {1},
+       true,
+       '\n'},
+      {"white space and CR LF is blank", "abc\n \t\r\ndef\n", 1, {"abc"}, {"abc"}, {0}, true, '\n'},
+      {"LF blank after CR LF", "abc\r\n\ndef", 1, {"abc"}, {"abc"}, {1}, false, '\n'},
+      {"blank CR LF first: no lines", "\r\nabc\n", 1, {}, {}, {}, true, '\n'},
+      {"CR ending the input is text", "abc\r", 1, {"abc "}, {"abc\r"}, {0}, false, kEndOfInput},
+      {"CR alone ending the input is blank",
+       "abc\n\r",
+       1,
+       {"abc"},
+       {"abc"},
+       {0},
+       false,
+       kEndOfInput},
+      {"last line without newline",
+       "a\r\nb",
+       1,
+       {"a", "b"},
+       {"a", "b"},
+       {1, 0},
+       false,
+       kEndOfInput},
+  };
+  for (const RawCase& c : cases) {
+    for (std::size_t piece : {0, 1, 2, 3}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", pieces of " << piece);
+      ReadCase options;
+      options.Tab = c.Tab;
+      options.structure = true;
+      ReadResult got = read_text(c.input, options, {.piece = piece});
+      EXPECT_EQ(got.message, "");
+      EXPECT_EQ(got.lines, c.lines);
+      EXPECT_EQ(got.raw, c.raw);
+      EXPECT_EQ(got.crlf, c.crlf);
+      EXPECT_EQ(got.blank_crlf, c.blank_crlf);
+      EXPECT_EQ(got.next, c.next);
+    }
+  }
+}
+
+// A line the quote step inserts or cuts is its own raw line; an inserted
+// line takes the line end of the line after it.
+TEST(SectionReader, QuoteStepLinesAreTheirOwnRawLines) {
+  struct Case {
+    std::string input;
+    bool invis;
+    Lines lines;
+    Lines raw;
+    std::vector<bool> crlf;
+  };
+  const Case cases[] = {
+      {"> > a\n> b\r\n", false, {"> > a", ">", "> b"}, {"> > a", ">", "> b"}, {0, 1, 1}},
+      // The vacant line before is cut.
+      {"> > a\n> >\t\n> b\n", false, {"> > a", ">", "> b"}, {"> > a", ">", "> b"}, {0, 0, 0}},
+      {"> > a\n> >\t\n> b\n",
+       true,
+       {"> > a", "> > ", ">", "> b"},
+       {"> > a", "> >\t", ">", "> b"},
+       {0, 0, 0, 0}},
+      // Both vacant: the line before and this one are cut.
+      {"> > >\n> >\t\t\r\n> > x\n",
+       false,
+       {"> >", "> >", "> > x"},
+       {"> >", "> >", "> > x"},
+       {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ReadCase options;
+    options.quote = true;
+    options.invis = c.invis;
+    options.structure = true;
+    ReadResult got = read_text(c.input, options);
+    EXPECT_EQ(got.lines, c.lines);
+    EXPECT_EQ(got.raw, c.raw);
+    EXPECT_EQ(got.crlf, c.crlf);
+  }
+}
+
 TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
   CharSetPtr protective = parse_set("#");
   CharSetPtr quote = parse_set("> ");
   // A line longer than the store's first block, so that the lines must
   // move on to another; more lines than the line and record arrays first
   // hold, so that both must grow; lines inserted under invis; a last line
-  // without newline.
-  std::string text = "> > a\n> b\n" + std::string(100000, 'x') + "\n> c\n> > d\n";
-  for (int k = 0; k < 40; ++k) text += k % 2 == 0 ? "> line\n" : "> > line\n";
+  // without newline; under structure, raw lines to keep beside them.
+  std::string text = "> > a\n> b\r\n\t" + std::string(100000, 'x') + "\n> c\n> > d\n";
+  for (int k = 0; k < 40; ++k) text += k % 2 == 0 ? "> line\n" : "> >\tline\r\n";
   text += "last";
-  for (bool invis : {false, true}) {
+  struct Variant {
+    bool invis;
+    bool structure;
+  };
+  for (const Variant variant : {Variant{false, false}, Variant{true, false}, Variant{true, true}}) {
+    const bool invis = variant.invis;
+    const bool structure = variant.structure;
     std::vector<std::size_t> stored_at_failure;
     stored_at_failure.reserve(1000);
     long failures = testing::run_with_each_allocation_failing([&] {
@@ -197,7 +347,8 @@ TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
                                 .quote_chars = *quote,
                                 .Tab = 8,
                                 .invis = invis,
-                                .quote = true},
+                                .quote = true,
+                                .structure = structure},
                                section, message);
       if (testing::allocation_failure_hit()) {
         EXPECT_FALSE(read);
@@ -211,6 +362,10 @@ TEST(SectionReader, ReleasesEverythingWhenMemoryRunsOut) {
         ASSERT_GT(section.lines.size(), 40u);
         EXPECT_STREQ(section.lines[0].text, "> > a");
         EXPECT_STREQ(section.lines.end()[-1].text, "last");
+        if (structure) {
+          ASSERT_EQ(section.raw.size(), section.lines.size());
+          EXPECT_STREQ(section.raw.end()[-2].text, "> >\tline");
+        }
       }
     });
     // Every allocation failed in turn: the first block before any line,
