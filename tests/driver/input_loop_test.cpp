@@ -137,6 +137,19 @@ TEST(InputLoopOutOfMemory, LaterParagraphsThatOutgrowTheStorage) {
   expect_every_failure_reported(argv, input, boundaries);
 }
 
+// Under m the reader keeps raw lines and line ends beside the lines. The
+// second section has more lines and words than the first, so that its
+// storage must grow.
+TEST(InputLoopOutOfMemory, StructureWithTabsAndCrLf) {
+  const char* argv[] = {"kox", "w20", "m", "q", "i", "e", "T8", nullptr};
+  std::string input = "a\tb c\r\nd e\r\n\r\n \r\n";
+  for (int k = 0; k < 20; ++k) input += "> x\ty\r\n";
+  // The first section's paragraph at output line 0; the second section is
+  // read before its owed blank line (1) is written, and its paragraph
+  // starts at 2.
+  expect_every_failure_reported(argv, input, {0, 1, 2});
+}
+
 // The UTF-8 mode keeps the words' byte lengths apart and cuts long words
 // on characters: those allocations fail like the others.
 TEST(InputLoopOutOfMemory, Utf8LongWordsAndSentences) {
