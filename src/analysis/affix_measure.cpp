@@ -1,5 +1,6 @@
 #include "analysis/affix_measure.h"
 
+#include "support/byte_class.h"
 #include "support/text_steps.h"
 
 namespace kox {
@@ -20,6 +21,7 @@ struct Run {
   const TextLine* end;
   const CharTable& body_chars;
   bool body;
+  bool structure;
   const char* ref;
   const char* ref_end;
 
@@ -27,6 +29,16 @@ struct Run {
   long step(long pos) const { return static_cast<long>(Stepper::step(ref + pos, ref_end).length); }
   long step_back(long pos) const { return static_cast<long>(Stepper::step_back(ref, ref + pos)); }
   bool is_body(long pos) const { return Stepper::is_member(body_chars, ref + pos, ref_end); }
+  // Under `structure` a doc tag belongs to the body: a `\` or `@` before
+  // an ASCII letter (`\param`, `@return`), or a `:` before one (`:param`),
+  // ends a prefix as a body character does.
+  bool ends_prefix(long pos) const {
+    if (is_body(pos)) return true;
+    if (!structure || pos + 1 >= length()) return false;
+    const char c = ref[pos];
+    return (c == '\\' || c == '@' || c == ':') &&
+           byte_is_letter(static_cast<unsigned char>(ref[pos + 1]));
+  }
 };
 
 // The common prefix: the reference line's candidate cut down to what every
@@ -39,7 +51,9 @@ long measure_prefix(const Run<Stepper>& run, long start) {
   if (run.body) {
     candidate = run.length();
   } else {
-    while (candidate < run.length() && !run.is_body(candidate)) candidate += run.step(candidate);
+    while (candidate < run.length() && !run.ends_prefix(candidate)) {
+      candidate += run.step(candidate);
+    }
   }
   for (const TextLine* line = run.first + 1; line != run.end && candidate > start; ++line) {
     const char* other_end = line->text + line->length;
@@ -57,7 +71,7 @@ long measure_prefix(const Run<Stepper>& run, long start) {
     for (long i = candidate; i > start;) {
       i -= run.step_back(i);
       if (run.ref[i] == ' ') continue;
-      if (!run.is_body(i)) break;
+      if (!run.ends_prefix(i)) break;
       candidate = i;
     }
   }
@@ -116,13 +130,55 @@ long measure_suffix_start(const Run<Stepper>& run, long prefix, long outer_suffi
   return candidate;
 }
 
+// Under `structure`, whether the ending the lines share from `start` on
+// the reference line is a border, which stays a suffix: it stands in one
+// column on every line (all lines are as wide), or white space sets it off
+// from the text (it begins with a space, or a space stands before it on
+// some line). Spaces alone never are. E.g. [| a |] and [| bc |]: [ |]
+// begins with a space; [foo;] and [barbaz;]: [;] is glued to words of
+// other widths, so it stays in the body.
+template <class Stepper>
+bool is_border(const Run<Stepper>& run, long start) {
+  long pos = start;
+  while (pos < run.length() && run.ref[pos] == ' ') ++pos;
+  if (pos == run.length()) return false;
+  if (pos > start) return true;
+  const long suffix_bytes = run.length() - start;
+  auto columns = [](const TextLine& line) {
+    return Stepper::leading(line.text, line.text + line.length, line.length).columns;
+  };
+  const long ref_columns = columns(*run.first);
+  bool aligned = true;
+  for (const TextLine* line = run.first; line != run.end; ++line) {
+    const long before = line->length - suffix_bytes - 1;
+    if (before >= 0 && line->text[before] == ' ') return true;
+    aligned = aligned && columns(*line) == ref_columns;
+  }
+  return aligned;
+}
+
+// measure_suffix_start() with the rule above: an ending beyond the outer
+// suffix that is no border is left to the body.
+template <class Stepper>
+long suffix_start(const Run<Stepper>& run, long prefix, long outer_suffix_len) {
+  const long start = measure_suffix_start(run, prefix, outer_suffix_len);
+  const long limit = run.length() - outer_suffix_len;
+  if (run.structure && start < limit && !is_border(run, start)) return limit;
+  return start;
+}
+
 template <class Stepper>
 AffixLengths measure(const TextLine* first, const TextLine* end, AffixLengths outer,
                      const MeasureOptions& options) {
-  const Run<Stepper> run{first,        end,         options.body_chars,
-                         options.body, first->text, first->text + first->length};
+  const Run<Stepper> run{first,
+                         end,
+                         options.body_chars,
+                         options.body,
+                         options.structure,
+                         first->text,
+                         first->text + first->length};
   const long prefix = measure_prefix(run, outer.prefix);
-  return {prefix, run.length() - measure_suffix_start(run, prefix, outer.suffix)};
+  return {prefix, run.length() - suffix_start(run, prefix, outer.suffix)};
 }
 
 }  // namespace

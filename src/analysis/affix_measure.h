@@ -11,6 +11,9 @@ struct MeasureOptions {
   const CharTable& body_chars;
   bool body = false;  // body characters may stand inside affixes
   bool utf8 = false;  // compare and cut whole UTF-8 characters
+  // Doc tags belong to the body, and an ending that is not a border is no
+  // suffix.
+  bool structure = false;
 };
 
 // The run [first, end) holds at least two lines; `outer` is what the

@@ -1,5 +1,7 @@
 #include "analysis/paragraph_affixes.h"
 
+#include <algorithm>
+
 #include "analysis/affix_measure.h"
 #include "support/text_steps.h"
 
@@ -53,6 +55,22 @@ long affix_columns(Utf8Stepper, const TextLine* first, const TextLine* end, long
   return leading_chars(from, last.text + last.length, share).columns + (length - share);
 }
 
+// The columns of a list item's prefix of `length` characters, `share` of
+// which later lines take from their own line before spaces: the widest of
+// the first line's prefix and each line's share with the spaces. E.g. in
+// the UTF-8 mode the item [│ • a] and [│   b], prefix 4 with share 2:
+// [│ • ] and [│ ] with 2 spaces, 4 columns each.
+template <class Stepper>
+long item_columns(const TextLine* first, const TextLine* end, long length, long share) {
+  long widest = Stepper::leading(first->text, first->text + first->length, length).columns;
+  for (const TextLine* line = first; line != end; ++line) {
+    const long columns =
+        Stepper::leading(line->text, line->text + line->length, share).columns + length - share;
+    if (columns > widest) widest = columns;
+  }
+  return widest;
+}
+
 // The first `hang` lines stay out of the measurement, so that a hanging
 // first line or a list marker does not shorten what the rest share. E.g.
 // with `hang` 1, [1. The first item text], [   continues here],
@@ -68,9 +86,11 @@ ParagraphAffixes choose(const TextLine* first, const TextLine* end, const LineIn
   const bool scan = count > options.hang + 1;
   AffixLengths scanned;
   if (scan && (options.prefix < 0 || options.suffix < 0)) {
-    const AffixLengths measured = measure_affixes(
-        first + options.hang, end, AffixLengths{},
-        {.body_chars = options.body_chars, .body = options.body, .utf8 = options.utf8});
+    const AffixLengths measured = measure_affixes(first + options.hang, end, AffixLengths{},
+                                                  {.body_chars = options.body_chars,
+                                                   .body = options.body,
+                                                   .utf8 = options.utf8,
+                                                   .structure = options.structure});
     const TextLine& line = first[options.hang];
     const char* line_end = line.text + line.length;
     scanned.prefix = Stepper::count(line.text, line.text + measured.prefix);
@@ -93,8 +113,18 @@ ParagraphAffixes choose(const TextLine* first, const TextLine* end, const LineIn
   ParagraphAffixes chosen{first_prefix, first_suffix, options.prefix, options.suffix};
   if (chosen.prefix < 0) chosen.prefix = scan ? scanned.prefix : first_prefix;
   if (chosen.suffix < 0) chosen.suffix = scan ? scanned.suffix : first_suffix;
-  chosen.prefix_columns = affix_columns(Stepper{}, first, end, options.hang, chosen.prefix,
-                                        chosen.first_prefix_len, false);
+  if (info.item_prefix_len > 0 && options.prefix < 0) {
+    // A list item: its first line's leader is the share of the later lines.
+    chosen.item = true;
+    chosen.prefix = Stepper::count(text, text + info.item_prefix_len);
+    const long leader_end = std::min(info.prefix_len, info.item_prefix_len);
+    chosen.first_prefix_len = Stepper::count(text, text + leader_end);
+    chosen.prefix_columns =
+        item_columns<Stepper>(first, end, chosen.prefix, chosen.first_prefix_len);
+  } else {
+    chosen.prefix_columns = affix_columns(Stepper{}, first, end, options.hang, chosen.prefix,
+                                          chosen.first_prefix_len, false);
+  }
   chosen.suffix_columns = affix_columns(Stepper{}, first, end, options.hang, chosen.suffix,
                                         chosen.first_suffix_len, true);
   return chosen;

@@ -18,10 +18,13 @@ struct AffixOptions {
   // paragraph when negative (not given).
   long prefix = -1;
   long suffix = -1;
-  bool utf8 = false;  // lengths in characters, columns in display width
+  bool utf8 = false;       // lengths in characters, columns in display width
+  bool structure = false;  // measure as MeasureOptions says
 };
 
-// `info` is the record of the paragraph's first line.
+// `info` is the record of the paragraph's first line. When it starts a list
+// item (item_prefix_len not 0) and no prefix is given, the prefix reaches
+// to the item's text and the paragraph is an item (see ParagraphAffixes).
 ParagraphAffixes choose_affixes(const TextLine* first, const TextLine* end, const LineInfo& info,
                                 const AffixOptions& options);
 

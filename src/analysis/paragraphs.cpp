@@ -22,15 +22,18 @@ constexpr unsigned char kPendingGroup = 16;
 // again. Only the body is read, so that each level of a deeply nested
 // section stays cheap. E.g. with `repeat` 3, [---] is a rule of "-" and
 // [--] is text; in the UTF-8 mode "───" (9 bytes) is a rule of "─".
+// Under `structure` a run of backticks or tildes (a code fence) or of
+// quotes (a docstring's ["""]) is never a rule, so that it stays as it is.
 template <class Stepper>
 std::optional<unsigned char> bodiless_repeat_char(const TextLine& line, long prefix, long suffix,
-                                                  long repeat) {
+                                                  long repeat, bool structure) {
   const long body_end = line.length - suffix;
   if (prefix >= body_end) return ' ';
   const char* text = line.text;
   const char* end = text + line.length;
   const char c = text[prefix];
   if (c != ' ' && repeat == 0) return std::nullopt;
+  if (structure && (c == '`' || c == '~' || c == '"' || c == '\'')) return std::nullopt;
   const CharStep first = Stepper::step(text + prefix, end);
   if (first.width == 0) return std::nullopt;
   long copies = 1;
@@ -56,17 +59,21 @@ void split_run(const TextLine* first, const TextLine* end, const SplitOptions& o
     info->suffix_len = outer.suffix;
     return;
   }
-  const auto [prefix, suffix] = measure_affixes(
-      first, end, outer,
-      {.body_chars = options.body_chars, .body = options.body, .utf8 = options.utf8});
+  const auto [prefix, suffix] = measure_affixes(first, end, outer,
+                                                {.body_chars = options.body_chars,
+                                                 .body = options.body,
+                                                 .utf8 = options.utf8,
+                                                 .structure = options.structure});
   bool any_bodiless = false;
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     record.prefix_len = prefix;
     record.suffix_len = suffix;
-    const auto repeat_char =
-        options.utf8 ? bodiless_repeat_char<Utf8Stepper>(first[k], prefix, suffix, options.repeat)
-                     : bodiless_repeat_char<ByteStepper>(first[k], prefix, suffix, options.repeat);
+    const auto repeat_char = options.utf8
+                                 ? bodiless_repeat_char<Utf8Stepper>(
+                                       first[k], prefix, suffix, options.repeat, options.structure)
+                                 : bodiless_repeat_char<ByteStepper>(
+                                       first[k], prefix, suffix, options.repeat, options.structure);
     if (repeat_char) {
       record.repeat_char = *repeat_char;
       record.flags |= LINE_BODILESS;

@@ -14,6 +14,9 @@ struct SplitOptions {
   bool body = false;  // body characters may stand inside affixes
   bool div = false;   // indentation delimits paragraphs
   bool utf8 = false;  // count and compare whole UTF-8 characters
+  // Code fences and string quotes are never rules; affixes are measured
+  // under the same flag (see MeasureOptions).
+  bool structure = false;
 };
 
 // Splits the section [first, end). `info` is the record of its first

@@ -21,15 +21,18 @@ struct MeasureCase {
   long prefix, suffix;
 };
 
-void check(const MeasureCase& c, bool utf8) {
+void check(const MeasureCase& c, bool utf8, bool structure = false) {
   TextLines lines(c.lines);
   CharSetPtr body_chars = parse_set(c.body_chars);
-  AffixLengths got = measure_affixes(lines.begin(), lines.end(), {c.outer_prefix, c.outer_suffix},
-                                     {.body_chars = *body_chars, .body = c.body, .utf8 = utf8});
+  AffixLengths got = measure_affixes(
+      lines.begin(), lines.end(), {c.outer_prefix, c.outer_suffix},
+      {.body_chars = *body_chars, .body = c.body, .utf8 = utf8, .structure = structure});
   std::string shown;
   for (const std::string& line : c.lines) shown += "[" + line + "] ";
-  EXPECT_EQ(got.prefix, c.prefix) << shown << "body " << c.body << " utf8 " << utf8;
-  EXPECT_EQ(got.suffix, c.suffix) << shown << "body " << c.body << " utf8 " << utf8;
+  shown += "body " + std::to_string(c.body) + " utf8 " + std::to_string(utf8) + " structure " +
+           std::to_string(structure);
+  EXPECT_EQ(got.prefix, c.prefix) << shown;
+  EXPECT_EQ(got.suffix, c.suffix) << shown;
 }
 
 // On ASCII text a character is a byte, so both modes give the same
@@ -144,6 +147,71 @@ TEST(AffixMeasure, WholeCharactersInTheUtf8Mode) {
     chars.suffix = c.suffix;
     check(chars, true);
   }
+}
+
+// Under structure a doc tag ends the prefix, and a shared ending is a
+// suffix only as a border: each case gives the lengths without the rule,
+// then with it.
+TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
+  struct Case {
+    MeasureCase without;
+    long prefix, suffix;  // under structure
+  };
+  const Case cases[] = {
+      // [\], [@] or [:] before a letter begins the body, whatever the
+      // body characters.
+      {{{" * \\param a", " * \\return b"}, "_A_a", false, 0, 0, 4, 0}, 3, 0},
+      {{{" * \\param a", " * \\return b"}, "_A_a", true, 0, 0, 4, 0}, 3, 0},
+      {{{" * \\param a", " * \\return b"}, "", false, 0, 0, 4, 0}, 3, 0},
+      {{{" * @param a", " * @return b"}, "_A_a", true, 0, 0, 4, 0}, 3, 0},
+      {{{"   :param x: a", "   :returns: b"}, "_A_a", false, 0, 0, 4, 0}, 3, 0},
+      // Not before a letter: no tag.
+      {{{"\\\\ one", "\\\\ two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
+      {{{"@1 a", "@1 b"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
+      // Glued to words of other widths: no suffix.
+      {{{"> > DaveM takes patches that say net: or netdev:", "> > or network: or NET:"},
+        "_A_a",
+        false,
+        0,
+        0,
+        4,
+        1},
+       4,
+       0},
+      {{{"foo;", "barbaz;"}, "_A_a", false, 0, 0, 0, 1}, 0, 0},
+      {{{"Signed-off-by: Ann <a@x.org>", "Signed-off-by: Bob Lee <b@y.com>"},
+        "_A_a",
+        false,
+        0,
+        0,
+        0,
+        1},
+       0,
+       0},
+      {{{"|ab|", "|cde|"}, "_A_a", false, 0, 0, 1, 1}, 1, 0},
+      // Beyond the outer suffix only.
+      {{{"> ab;|", "> cde;|"}, "_A_a", false, 2, 1, 2, 2}, 2, 1},
+      // Borders: set off by a space, or in one column everywhere.
+      {{{"| text |", "| more text |"}, "_A_a", false, 0, 0, 2, 2}, 2, 2},
+      {{{"abc ;", "defg;"}, "_A_a", false, 0, 0, 0, 1}, 0, 1},
+      {{{"|ab|", "|cd|"}, "_A_a", false, 0, 0, 1, 1}, 1, 1},
+      // Spaces alone are no suffix.
+      {{{"word  ", "other  "}, "_A_a", false, 0, 0, 0, 1}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    check(c.without);
+    MeasureCase with = c.without;
+    with.prefix = c.prefix;
+    with.suffix = c.suffix;
+    for (bool utf8 : {false, true}) check(with, utf8, true);
+  }
+  // One column is counted in display columns: [é;] is as wide as [ab;] in
+  // bytes, one column narrower in the UTF-8 mode.
+  const MeasureCase glued{{"\xC3\xA9;", "ab;"}, "_A_a", false, 0, 0, 0, 1};
+  check(glued, false, true);
+  MeasureCase narrower = glued;
+  narrower.suffix = 0;
+  check(narrower, true, true);
 }
 
 }  // namespace

@@ -106,5 +106,78 @@ TEST(ChooseAffixes, MayChooseMoreThanTheFirstLineHolds) {
   }
 }
 
+// The first line of a list item gives the prefix up to the item's text and
+// its leader as the later lines' share, unless a prefix is given.
+TEST(ChooseAffixes, ListItemsTakeThePrefixUpToTheirText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    long record_prefix, item_prefix;
+    bool utf8;
+    long given_prefix;
+    // Wanted:
+    long first_prefix, prefix, prefix_columns;
+    bool item;
+  };
+  const Case cases[] = {
+      {"bullet", {"- Build the program", "  with cmake"}, 0, 2, false, -1, 0, 2, 2, true},
+      {"no item: measured",
+       {"- Build the program", "  with cmake"},
+       0,
+       0,
+       false,
+       -1,
+       0,
+       0,
+       0,
+       false},
+      {"given prefix wins",
+       {"- Build the program", "  with cmake"},
+       0,
+       2,
+       false,
+       1,
+       0,
+       1,
+       1,
+       false},
+      {"behind a leader",
+       {" * 1. First step that", " *    runs long"},
+       3,
+       6,
+       false,
+       -1,
+       3,
+       6,
+       6,
+       true},
+      // "│" and "•" are 3 bytes, one column each.
+      {"characters", {"\u2502 \u2022 a", "\u2502   b"}, 4, 8, true, -1, 2, 4, 4, true},
+      // A later line's share [漢字] is 4 columns, and 2 spaces follow it.
+      {"wider share", {"> - a", "\u6f22\u5b57 b"}, 2, 4, true, -1, 2, 4, 6, true},
+  };
+  CharSetPtr letters = parse_set("_A_a");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines(c.lines);
+    const LineInfo first{.prefix_len = c.record_prefix,
+                         .suffix_len = 0,
+                         .item_prefix_len = c.item_prefix,
+                         .flags = LINE_STARTS_PARAGRAPH,
+                         .repeat_char = 0};
+    const ParagraphAffixes got = choose_affixes(lines.begin(), lines.end(), first,
+                                                {.body_chars = *letters,
+                                                 .quote_chars = {},
+                                                 .prefix = c.given_prefix,
+                                                 .utf8 = c.utf8,
+                                                 .structure = true});
+    EXPECT_EQ(got.first_prefix_len, c.first_prefix);
+    EXPECT_EQ(got.prefix, c.prefix);
+    EXPECT_EQ(got.prefix_columns, c.prefix_columns);
+    EXPECT_EQ(got.suffix, 0);
+    EXPECT_EQ(got.item, c.item);
+  }
+}
+
 }  // namespace
 }  // namespace kox

@@ -106,6 +106,30 @@ TEST(ParagraphSplit, DelimitsParagraphsAndBodilessLines) {
   }
 }
 
+// Under structure a code fence or a run of quotes is text, never a rule,
+// in both modes; a rule of another byte still is one.
+TEST(ParagraphSplit, FencesAndQuotesAreNoRulesUnderStructure) {
+  const std::vector<std::string> lines{"Text:", "```",    "code",   "```",
+                                       "~~~~",  "\"\"\"", "\'\'\'", "----"};
+  const std::vector<Record> without{{P, 0, 0, 0},    {B, 0, 0, '`'}, {P, 0, 0, 0},
+                                    {B, 0, 0, '`'},  {B, 0, 0, '~'}, {B, 0, 0, '"'},
+                                    {B, 0, 0, '\''}, {B, 0, 0, '-'}};
+  std::vector<Record> with(7, Record{0, 0, 0, 0});
+  with[0] = {P, 0, 0, 0};
+  with.push_back({B, 0, 0, '-'});
+  CharSetPtr letters = parse_set("_A_a");
+  for (bool structure : {false, true}) {
+    for (bool utf8 : {false, true}) {
+      Recorded section(lines);
+      split_paragraphs(section.begin(), section.end(),
+                       {.body_chars = *letters, .repeat = 3, .utf8 = utf8, .structure = structure},
+                       section.infos.data());
+      EXPECT_EQ(section.records(), structure ? with : without)
+          << "structure " << structure << " utf8 " << utf8;
+    }
+  }
+}
+
 TEST(ParagraphSplit, EmptyRunChangesNothing) {
   Recorded section({"a"}, {I});
   CharSetPtr letters = parse_set("_A_a");
