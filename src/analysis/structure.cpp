@@ -497,6 +497,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   long code_threshold = 0;     // the indentation that a run of code keeps
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
+    // A line that the quote step inserted and hides was never read: it
+    // ends no run (a doctest's output under [q i] goes on after it).
+    if (record.flags & LINE_INVISIBLE) continue;
     const TextLine& line = first[k];
     const View v = view_of(line, record, state);
     follow_comment(line, v.start, state);
