@@ -41,6 +41,28 @@ struct Run {
   }
 };
 
+// Under `structure` a prefix never ends inside a word that opens with
+// marks of inline markup: lines that begin [[![Build] and [[![Coverage]
+// share [[![], which belongs to their words, not to a leader. The marks
+// that end a prefix are dropped from it when, on some line, a word goes
+// on right after them. E.g. [> [x] one] and [> [y] two] give [> ], not
+// [> [].
+bool marks_inline(char c) {
+  return c == '[' || c == '(' || c == '!' || c == '*' || c == '_' || c == '`' || c == '"' ||
+         c == '\'' || c == '<' || c == '{' || c == '~';
+}
+
+template <class Stepper>
+long before_inline_marks(const Run<Stepper>& run, long start, long candidate) {
+  long marks = candidate;
+  while (marks > start && marks_inline(run.ref[marks - 1])) --marks;
+  if (marks == candidate) return candidate;
+  for (const TextLine* line = run.first; line != run.end; ++line) {
+    if (candidate < line->length && line->text[candidate] != ' ') return marks;
+  }
+  return candidate;
+}
+
 // The common prefix: the reference line's candidate cut down to what every
 // other line shares. E.g. with letters as body characters and `body` on,
 // [# foo: bar] and [# foo: baz] share [# foo: ba]; the trailing [ba] is
@@ -75,6 +97,7 @@ long measure_prefix(const Run<Stepper>& run, long start) {
       candidate = i;
     }
   }
+  if (run.structure) candidate = before_inline_marks(run, start, candidate);
   return candidate;
 }
 

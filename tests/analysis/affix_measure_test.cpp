@@ -168,6 +168,14 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
       // Not before a letter: no tag.
       {{{"\\\\ one", "\\\\ two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       {{{"@1 a", "@1 b"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
+      // Marks of inline markup that open the lines' first words stay
+      // with them; a leader before them, or one the words do not touch,
+      // stays a prefix.
+      {{{"[![Build](b)", "[![Coverage](c)"}, "_A_a", false, 0, 0, 3, 1}, 0, 0},
+      {{{"> [x] one", "> [y] two"}, "_A_a", false, 0, 0, 3, 0}, 2, 0},
+      {{{"*killall* kills", "*or sockets"}, "_A_a", false, 0, 0, 1, 0}, 0, 0},
+      {{{"// one", "// two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
+      {{{"** one", "** two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       // Glued to words of other widths: no suffix.
       {{{"> > DaveM takes patches that say net: or netdev:", "> > or network: or NET:"},
         "_A_a",
