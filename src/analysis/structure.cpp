@@ -512,6 +512,11 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       }
       const bool underline = underline_due;
       underline_due = false;
+      if (underline) {
+        // A heading's underline passes through with its title, not drawn
+        // out as a rule: Markdown reads [Title] over [=====] as a heading.
+        record.flags = static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_BODILESS);
+      }
       if (!underline && opens_fence(v, state)) continue;
       const bool vacant = record.repeat_char == ' ';
       if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
