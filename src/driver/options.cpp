@@ -67,6 +67,12 @@ constexpr OptionRow kOptions[] = {
      .flag = &Settings::utf8,
      .alone = 1,
      .extension = true},
+    {.letter = 'n',
+     .name = "check",
+     .kind = kSwitch,
+     .flag = &Settings::check,
+     .alone = 1,
+     .extension = true},
 };
 
 }  // namespace

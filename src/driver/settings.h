@@ -36,6 +36,7 @@ struct Settings {
   bool Report = false;
   std::optional<bool> touch;  // not given: start-up derives it from fit and last
   bool utf8 = false;          // read the text as UTF-8: characters and display columns
+  bool check = false;         // write no text; report the first line that would change
 };
 
 // Applies one option word; false after writing the message. A bad word
