@@ -146,7 +146,8 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
 // Ends output line `index`, the last when `last_line`: the tail, then CR LF
 // where the input line it takes its prefix from ended so.
 void end_line(const Layout& layout, long index, bool last_line, OutStream& out) {
-  if (last_line) out.write(layout.ends.tail, static_cast<std::size_t>(layout.ends.tail_length));
+  if (last_line && layout.ends.tail_length > 0)
+    out.write(layout.ends.tail, static_cast<std::size_t>(layout.ends.tail_length));
   const long source = index < layout.line_count ? index : layout.line_count - 1;
   if (layout.ends.crlf != nullptr && layout.ends.crlf[source]) out.put('\r');
   out.put('\n');
