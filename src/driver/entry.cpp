@@ -1,5 +1,6 @@
 #include "driver/entry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -53,8 +54,32 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
 
 // The run; false after an error, which the message holds. Nothing is read
 // or written after an error, so a failed read or write seen here came
-// before any error the loop met and is the one to report.
-bool run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message) {
+// before any error the loop met and is the one to report. Under check the
+// text goes to a comparison with the input instead of to `out`, and
+// `changed_line` gets the first input line that would change (0: none).
+bool run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message,
+         long& changed_line) {
+  if (settings.check) {
+    ByteComparison comparison;
+    in.comparison = &comparison;
+    out.comparison = &comparison;
+    const bool completed = process_input(settings, in, out, message);
+    out.flush();  // the rest of the text, into the comparison
+    in.comparison = nullptr;
+    out.comparison = nullptr;
+    if (in.read_failed) {
+      error_read_failed(message);
+      return false;
+    }
+    if (!completed) return false;
+    comparison.finish();
+    if (comparison.out_of_memory()) {
+      error_out_of_memory(message);
+      return false;
+    }
+    changed_line = comparison.changed_line();
+    return true;
+  }
   bool completed = process_input(settings, in, out, message);
   if (out.write_failed) {
     error_write_failed(message);
@@ -73,10 +98,17 @@ bool run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& m
   return true;
 }
 
-void write_report(OutStream& report, const ErrorMessage& message, bool help, bool version) {
+// The reports of a run. A would-change report needs no error: the run
+// stops at an error before it could be made.
+void write_report(OutStream& report, const ErrorMessage& message, bool help, bool version,
+                  long changed_line) {
   if (error_is_set(message)) {
     report.write("kox error:\n");
     report.write(message.text);
+  } else if (changed_line > 0) {
+    char line[48];
+    std::snprintf(line, sizeof line, "kox: line %ld would change.\n", changed_line);
+    report.write(line);
   }
   if (version) report.write("kox 1.50\n");
   if (help) report.write(kHelpText);
@@ -114,10 +146,11 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
   bool help = false;
   bool version = false;
   bool err_option = false;
+  long changed_line = 0;
   try {
     StartupState state;
     if (start_up(argv, env, state, message) && !state.asks_to_stop()) {
-      run(state.settings, in, out, message);
+      run(state.settings, in, out, message, changed_line);
     }
     help = state.help;
     version = state.version;
@@ -131,8 +164,8 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
   // lost with it.
   out.flush();
   OutStream& report = err_option || out.write_failed ? err : out;
-  write_report(report, message, help, version);
-  if (!report.write_failed) return error_is_set(message) ? 1 : 0;
+  write_report(report, message, help, version, changed_line);
+  if (!report.write_failed) return error_is_set(message) || changed_line > 0 ? 1 : 0;
   if (&report == &out) {
     // Lost with standard output: an error report is repeated on standard
     // error; a help text or version line that was not written is itself
@@ -142,7 +175,7 @@ int kox_main(const char* const* argv, const Environment& env, InStream& in, OutS
       help = false;
       version = false;
     }
-    write_report(err, message, help, version);
+    write_report(err, message, help, version, 0);
   }
   // A report that could not be written is never success.
   return 1;

@@ -79,6 +79,12 @@ constexpr OptionRow kOptions[] = {
      .flag = &Settings::keep_words,
      .alone = 1,
      .extension = true},
+    {.letter = 'n',
+     .name = "check",
+     .kind = kSwitch,
+     .flag = &Settings::check,
+     .alone = 1,
+     .extension = true},
 };
 
 }  // namespace

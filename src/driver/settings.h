@@ -38,6 +38,7 @@ struct Settings {
   bool structure = false;     // keep lists, code, tables and the like, and CR LF line ends
   std::optional<bool> touch;  // not given: start-up derives it from fit and last
   bool utf8 = false;          // read the text as UTF-8: characters and display columns
+  bool check = false;         // write no text; report the first line that would change
 };
 
 // Applies one option word; false after writing the message. A bad word

@@ -34,14 +34,14 @@ bool InStream::load() {
   if (at_end) return false;
   if (fd < 0) {
     if (rest == rest_end) {
-      at_end = true;
-      read_failed = fails_at_end;
+      reach_end(fails_at_end);
       return false;
     }
     std::size_t left = static_cast<std::size_t>(rest_end - rest);
     pos = rest;
     end = rest + (piece == 0 || piece > left ? left : piece);
     rest = end;
+    compare(pos, static_cast<std::size_t>(end - pos));
     return true;
   }
   for (;;) {
@@ -49,12 +49,12 @@ bool InStream::load() {
     if (got > 0) {
       pos = storage.get();
       end = storage.get() + got;
+      compare(pos, static_cast<std::size_t>(got));
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && is_would_block(errno) && wait_until_ready(fd, POLLIN)) continue;
-    if (got < 0) read_failed = true;
-    at_end = true;
+    reach_end(got < 0);
     return false;
   }
 }
@@ -65,6 +65,7 @@ void InStream::ensure(std::size_t count) {
   if (fd < 0) {
     // A memory source is one block: its next piece follows in place.
     const std::size_t more = std::min(count - held(), static_cast<std::size_t>(rest_end - rest));
+    compare(end, more);
     end += more;
     rest = end;
     return;
@@ -76,14 +77,20 @@ void InStream::ensure(std::size_t count) {
     end = pos + kept;
     const ssize_t got = ::read(fd, storage.get() + kept, kCapacity - kept);
     if (got > 0) {
+      compare(end, static_cast<std::size_t>(got));
       end += got;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && is_would_block(errno) && wait_until_ready(fd, POLLIN)) continue;
-    if (got < 0) read_failed = true;
-    at_end = true;
+    reach_end(got < 0);
   }
+}
+
+void InStream::reach_end(bool failed) {
+  at_end = true;
+  if (failed) read_failed = true;
+  if (comparison != nullptr) comparison->end_input();
 }
 
 bool instream_open_fd(InStream& in, int fd) {
@@ -136,6 +143,10 @@ void OutStream::flush() {
   const unsigned char* data = buffer;
   std::size_t left = length;
   length = 0;
+  if (comparison != nullptr) {
+    comparison->take_output(data, left);
+    return;
+  }
   if (fd < 0) {
     if (sink != nullptr) sink->append(reinterpret_cast<const char*>(data), left);
     return;
@@ -157,6 +168,7 @@ void outstream_open_fd(OutStream& out, int fd) {
   out.length = 0;
   out.fd = fd;
   out.sink = nullptr;
+  out.comparison = nullptr;
   out.write_failed = false;
 }
 
@@ -164,6 +176,7 @@ void outstream_open_string(OutStream& out, std::string* sink) {
   out.length = 0;
   out.fd = -1;
   out.sink = sink;
+  out.comparison = nullptr;
   out.write_failed = false;
 }
 

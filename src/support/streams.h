@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/byte_comparison.h"
 #include "support/memory.h"
 
 namespace kox {
@@ -31,6 +32,8 @@ struct InStream {
   const unsigned char* rest_end = nullptr;
   std::size_t piece = 0;      // the most bytes one refill hands out; 0: all
   bool fails_at_end = false;  // a read failure in place of the end of input
+  // When set, is handed every byte read, once, in order, and the end.
+  ByteComparison* comparison = nullptr;
 
   // kEndOfInput, or the next byte as 0..255.
   int get() { return pos < end ? *pos++ : refill(); }
@@ -46,6 +49,12 @@ struct InStream {
   // [pos, end), or as many as the input still holds. Like a refill it may
   // drop the bytes before pos.
   void ensure(std::size_t count);
+
+ private:
+  void compare(const unsigned char* bytes, std::size_t size) {
+    if (comparison != nullptr) comparison->take_input(bytes, size);
+  }
+  void reach_end(bool failed);
 };
 
 // Reads a descriptor; false when the refill buffer cannot be allocated.
@@ -70,6 +79,8 @@ struct OutStream {
   std::size_t length = 0;
   int fd = -1;
   std::string* sink = nullptr;  // used when fd is -1
+  // When set, takes every byte in place of fd and sink: nothing is written.
+  ByteComparison* comparison = nullptr;
   bool write_failed = false;
 
   void put(char c) {
