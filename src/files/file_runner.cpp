@@ -19,7 +19,7 @@ const char kUsage[] =
     "usage: kox-files [--check | --write] [--by-type] [option-word ...] -- FILE ...\n"
     "  --check    name the files kox would change (the default); status 1 if any\n"
     "  --write    rewrite the files kox changes, in place\n"
-    "  --by-type  add m k for Markdown, text and commit messages; skip other files\n"
+    "  --by-type  add m k for Markdown and commit messages; skip other files\n"
     "Status: 0 nothing (more) to change, 1 files would change, 2 errors.\n";
 
 namespace {

@@ -27,7 +27,7 @@ std::optional<std::vector<std::string>> words_for_file(const std::string& path) 
   // A name that is all extension (".md") is a hidden file, not Markdown.
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   std::string extension = lower_case(name.substr(dot + 1));
-  if (extension == "md" || extension == "markdown" || extension == "txt") {
+  if (extension == "md" || extension == "markdown") {
     return text_words();
   }
   return std::nullopt;

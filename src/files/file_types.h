@@ -9,10 +9,11 @@
 namespace kox::files {
 
 // The words for the file at `path`: "m k" (structure kept, long words
-// whole) for Markdown and plain text (*.md, *.markdown, *.txt, in any
-// case) and for a commit message (a file named COMMIT_EDITMSG, as Git
-// hands it to a commit-msg hook). Nothing for any other file: source
-// files wait for words of their own.
+// whole) for Markdown (*.md, *.markdown, in any case) and for a commit
+// message (a file named COMMIT_EDITMSG, as Git hands it to a commit-msg
+// hook). Nothing for any other file: source files wait for words of
+// their own, and *.txt is left out because so much of it is not prose
+// (CMakeLists.txt, requirements.txt).
 //   "docs/Guide.MD" -> {"m", "k"};  "main.c" -> nothing
 std::optional<std::vector<std::string>> words_for_file(const std::string& path);
 

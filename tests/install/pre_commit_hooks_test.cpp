@@ -80,16 +80,18 @@ class PreCommitHooks : public ::testing::Test {
 };
 
 // At w20 under m k, a list item's second line is indented under its text;
-// a source file is not the hook's to check.
+// source files and CMakeLists.txt are not the hook's to check.
 TEST_F(PreCommitHooks, MarkdownHookFailsOnlyOnFilesKoxWouldReflow) {
   stage("bad.md", "- one quick brown fox jumps\n- two\n");
   stage("good.md", "- one quick brown\n  fox jumps\n- two\n");
   stage("main.c", "one\ntwo\n");
+  stage("CMakeLists.txt", "one\ntwo\n");
   RunResult got = try_hook("kox-markdown", {"--all-files"});
   EXPECT_EQ(got.status, 1) << got.out << got.err;
   EXPECT_NE(got.out.find("\nbad.md\n"), std::string::npos) << got.out;
   EXPECT_EQ(got.out.find("good.md"), std::string::npos) << got.out;
   EXPECT_EQ(got.out.find("main.c"), std::string::npos) << got.out;
+  EXPECT_EQ(got.out.find("CMakeLists.txt"), std::string::npos) << got.out;
 
   got = try_hook("kox-markdown", {"--files", "good.md", "main.c"});
   EXPECT_EQ(got.status, 0) << got.out << got.err;
