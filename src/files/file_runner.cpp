@@ -11,13 +11,15 @@
 
 #include "files/atomic_file.h"
 #include "files/child_process.h"
+#include "files/file_types.h"
 
 namespace kox::files {
 
 const char kUsage[] =
-    "usage: kox-files [--check | --write] [option-word ...] -- FILE ...\n"
-    "  --check  name the files kox would change (the default); status 1 if any\n"
-    "  --write  rewrite the files kox changes, in place\n"
+    "usage: kox-files [--check | --write] [--by-type] [option-word ...] -- FILE ...\n"
+    "  --check    name the files kox would change (the default); status 1 if any\n"
+    "  --write    rewrite the files kox changes, in place\n"
+    "  --by-type  add m k for Markdown and commit messages; skip other files\n"
     "Status: 0 nothing (more) to change, 1 files would change, 2 errors.\n";
 
 namespace {
@@ -60,7 +62,8 @@ struct Descriptor {
 
 struct Runner {
   const Request& request;
-  std::vector<std::string> kox_args;  // the option words, then E
+  std::vector<std::string> kox_args;    // the option words, then E
+  std::vector<std::string> typed_args;  // under --by-type: m k, then kox_args
   const std::string& kox;
   std::FILE* out;
   std::FILE* err;
@@ -75,13 +78,13 @@ struct Runner {
   // kox's own check of the option words, on no text: they must be
   // accepted and ask for re-flowing, not for the option summary or the
   // version line (which would otherwise replace the files).
-  bool words_accepted() {
+  bool words_accepted(const std::vector<std::string>& args) {
     Descriptor empty(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (empty.fd < 0) {
       complain("/dev/null", std::strerror(errno));
       return false;
     }
-    ChildResult got = run_child(kox, kox_args, empty.fd);
+    ChildResult got = run_child(kox, args, empty.fd);
     if (got.started && got.signal == 0 && got.status == 0 && got.out.empty() && got.err.empty()) {
       return true;
     }
@@ -124,6 +127,17 @@ struct Runner {
   }
 
   void run_one(const std::string& name) {
+    const std::vector<std::string>* args = &kox_args;
+    if (request.by_type) {
+      // A file with no words of its own is named but not a failure: a CI
+      // job may hand over every file of a tree.
+      if (!words_for_file(name)) {
+        std::fprintf(err, "kox-files: %s: skipped: no option words for this kind of file\n",
+                     name.c_str());
+        return;
+      }
+      args = &typed_args;
+    }
     ChildResult got;
     struct stat info;
     std::string old_text;
@@ -137,7 +151,7 @@ struct Runner {
       if (!read_all(file.fd, old_text) || ::lseek(file.fd, 0, SEEK_SET) != 0) {
         return complain(name, std::strerror(errno));
       }
-      got = run_child(kox, kox_args, file.fd);
+      got = run_child(kox, *args, file.fd);
     }
     if (!got.started || got.signal != 0 || got.status != 0 || !got.err.empty()) {
       return complain(name, child_problem(got) + "; left as it was");
@@ -172,6 +186,8 @@ bool parse_arguments(const std::vector<std::string>& args, Request& request, std
       }
       request.mode = mode;
       mode_given = true;
+    } else if (arg == "--by-type") {
+      request.by_type = true;
     } else if (arg.compare(0, 2, "--") == 0) {
       problem = "unknown flag " + arg;
       return false;
@@ -188,11 +204,22 @@ bool parse_arguments(const std::vector<std::string>& args, Request& request, std
 }
 
 int run_files(const Request& request, const std::string& kox, std::FILE* out, std::FILE* err) {
-  Runner runner{.request = request, .kox_args = request.words, .kox = kox, .out = out, .err = err};
+  Runner runner{.request = request,
+                .kox_args = request.words,
+                .typed_args = {},
+                .kox = kox,
+                .out = out,
+                .err = err};
   // Reports go to standard error, apart from the text, whatever KOXINIT
   // and the words say about E.
   runner.kox_args.push_back("E");
-  if (!request.files.empty() && runner.words_accepted()) {
+  // Every file with words of its type gets the same ones, so one check
+  // covers them; the type's words come first, so that the caller's can
+  // override them.
+  runner.typed_args = text_words();
+  runner.typed_args.insert(runner.typed_args.end(), runner.kox_args.begin(), runner.kox_args.end());
+  const std::vector<std::string>& checked = request.by_type ? runner.typed_args : runner.kox_args;
+  if (!request.files.empty() && runner.words_accepted(checked)) {
     for (const std::string& name : request.files) runner.run_one(name);
   }
   std::fflush(out);

@@ -21,6 +21,7 @@ enum class Mode { check, write };
 struct Request {
   Mode mode = Mode::check;
   bool help = false;
+  bool by_type = false;            // words by file name before `words`; other files skipped
   std::vector<std::string> words;  // option words for kox, in order
   std::vector<std::string> files;
 };

@@ -29,12 +29,19 @@ class Vim : public ::testing::Test {
     ASSERT_FALSE(folder_.path().empty());
   }
 
-  // Edits a file holding `text` with the given Ex commands, then writes it
-  // and returns what Vim wrote.
-  std::string edit(const std::string& text, const std::vector<std::string>& commands) {
-    std::string file = folder_.path() + "/buffer.txt";
+  // Edits a file named `name` holding `text` with the given Ex commands,
+  // then writes it and returns what Vim wrote. The `setup` commands run
+  // before the file is read, as a vimrc's would.
+  std::string edit(const std::string& text, const std::vector<std::string>& commands,
+                   const std::string& name = "buffer.txt",
+                   const std::vector<std::string>& setup = {}) {
+    std::string file = folder_.path() + "/" + name;
     write_file(file, text);
     std::vector<std::string> argv{vim_, "-Es", "-u", "NONE", "-i", "NONE", "-N"};
+    for (const std::string& command : setup) {
+      argv.push_back("--cmd");
+      argv.push_back(command);
+    }
     for (const std::string& command : commands) {
       argv.push_back("-c");
       argv.push_back(command);
@@ -110,6 +117,88 @@ TEST_F(Vim, ViCompatibleModeTurnsShelltempOff) {
     RunResult got = run_program(argv, env, "");
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(read_file(file), compatible ? "\nnoshelltemp\n" : "\n  shelltemp\n");
+  }
+}
+
+// The plugin shipped in editors/vim, loaded as Vim loads it from a
+// 'runtimepath' folder, with filetype plugins on as in a usual vimrc.
+std::vector<std::string> plugin_setup(const std::vector<std::string>& more = {}) {
+  std::vector<std::string> setup{"set runtimepath^=" + std::string(KOX_SOURCE_DIR) + "/editors/vim",
+                                 "filetype plugin on", "runtime plugin/kox.vim",
+                                 std::string("let g:kox_program = '") + KOX_EXECUTABLE + "'",
+                                 "let g:kox_words = 'w20'"};
+  setup.insert(setup.end(), more.begin(), more.end());
+  return setup;
+}
+
+// gq picks the words from the file type: under m a list item's
+// continuation is indented under its text, and under k a link longer than
+// the width stays whole on a line of its own; under q the quote levels are
+// kept apart by a line of the outer level.
+TEST_F(Vim, PluginGivesEachFileTypeItsWords) {
+  std::string notes =
+      "Some notes on\nfoxes:\n\n"
+      "- one quick brown fox jumps\n"
+      "- two, see https://example.org/foxes/and/dogs\n";
+  EXPECT_EQ(edit(notes, {"normal! Ggqip"}, "notes.md", plugin_setup()),
+            "Some notes on\nfoxes:\n\n"
+            "- one quick brown\n"
+            "  fox jumps\n"
+            "- two, see\n"
+            "  https://example.org/foxes/and/dogs\n");
+  EXPECT_EQ(edit(kReply, {"normal! gggqG"}, "mutt-host-1000-1-2", plugin_setup()),
+            "> > The quick brown\n> > fox jumps over.\n>\n> I agree with that.\n");
+}
+
+// What 'formatprg' holds for a buffer, after the file named `name` is
+// read and `commands` run.
+class VimPluginSetting : public Vim {
+ protected:
+  std::string formatprg(const std::string& name, const std::vector<std::string>& setup,
+                        const std::vector<std::string>& commands = {}) {
+    std::string report = folder_.path() + "/option.txt";
+    std::vector<std::string> all = commands;
+    all.insert(all.end(), {"redir! > " + report, "echo &l:formatprg", "redir END"});
+    edit("text\n", all, name, setup);
+    std::string got = read_file(report);
+    got.erase(0, got.find_first_not_of('\n'));  // :echo starts a line
+    return got;
+  }
+};
+
+TEST_F(VimPluginSetting, SetsOnlyWhatItShould) {
+  std::string kox = std::string(KOX_EXECUTABLE);
+  struct Case {
+    const char* what;
+    std::string name;
+    std::vector<std::string> setup;
+    std::vector<std::string> commands;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"text", "notes.txt", plugin_setup(), {}, kox + " m k w20"},
+      {"commit message", "COMMIT_EDITMSG", plugin_setup(), {}, kox + " m k w20"},
+      {"code waits for its own words", "fox.c", plugin_setup(), {}, ""},
+      {"a later file type with no words clears it",
+       "notes.md",
+       plugin_setup(),
+       {"set filetype=python"},
+       ""},
+      {"turned off", "notes.md", plugin_setup({"let g:kox_no_formatprg = 1"}), {}, ""},
+      {"a user's global program is kept", "notes.md", plugin_setup({"set formatprg=fmt"}), {}, ""},
+      {"a user's local program is kept",
+       "notes.md",
+       plugin_setup(),
+       {"setlocal formatprg=fmt", "set filetype=mail"},
+       "fmt"},
+      {"words per file type",
+       "notes.md",
+       plugin_setup({"let g:kox_filetype_words = {'markdown': 'q', 'c': 'i'}"}),
+       {},
+       kox + " q w20"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatprg(c.name, c.setup, c.commands), c.expected) << c.what;
   }
 }
 

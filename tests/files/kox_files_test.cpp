@@ -182,6 +182,51 @@ TEST_F(KoxFiles, OptionWordsComeFromKoxinitAndTheArguments) {
   EXPECT_EQ(got.out, path("deep.txt") + "\n");
 }
 
+// --by-type gives Markdown and commit messages m k: at w20 a list
+// item's second line is indented under its text, and a trailer longer
+// than the width stays whole. Other files are skipped, named on standard
+// error, and change nothing in the status.
+TEST_F(KoxFiles, ByTypeAddsWordsByFileNameAndSkipsTheRest) {
+  const std::string list = "- one quick brown fox jumps\n- two\n";
+  const std::string message = "Fix it\n\nThe fox\njumps.\n\nSigned-off-by: A B <a@example.org>\n";
+  make("list.md", list);
+  make("NOTES.MD", kLoose);
+  make("CMakeLists.txt", kLoose);
+  make("done.markdown", kJoined);
+  make("main.c", kLoose);
+  make("COMMIT_EDITMSG", message);
+  const std::vector<std::string> files{path("list.md"),        path("NOTES.MD"),
+                                       path("done.markdown"),  path("main.c"),
+                                       path("CMakeLists.txt"), path("COMMIT_EDITMSG")};
+  const std::string skipped =
+      "kox-files: " + path("main.c") + ": skipped: no option words for this kind of file\n" +
+      "kox-files: " + path("CMakeLists.txt") + ": skipped: no option words for this kind of file\n";
+  std::vector<std::string> args{"--check", "--by-type", "w20", "--"};
+  args.insert(args.end(), files.begin(), files.end());
+  RunResult got = run(args);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.out,
+            path("list.md") + "\n" + path("NOTES.MD") + "\n" + path("COMMIT_EDITMSG") + "\n");
+  EXPECT_EQ(got.err, skipped);
+
+  args[0] = "--write";
+  got = run(args);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, skipped);
+  EXPECT_EQ(read_file(path("list.md")), "- one quick brown\n  fox jumps\n- two\n");
+  EXPECT_EQ(read_file(path("NOTES.MD")), kJoined);
+  EXPECT_EQ(read_file(path("COMMIT_EDITMSG")),
+            "Fix it\n\nThe fox jumps.\n\nSigned-off-by: A B <a@example.org>\n");
+  expect_untouched("done.markdown", kJoined);
+  expect_untouched("main.c", kLoose);
+  expect_untouched("CMakeLists.txt", kLoose);
+
+  // Only skipped files: nothing to do, and no failure.
+  got = run({"--check", "--by-type", "w20", "--", path("main.c")});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, "");
+}
+
 TEST_F(KoxFiles, WordsKoxRefusesOrThatAskForHelpStopBeforeAnyFile) {
   make("loose.txt", kLoose);
   struct Case {
@@ -212,7 +257,8 @@ TEST_F(KoxFiles, UsageErrors) {
     RunResult got = run(args);
     EXPECT_EQ(got.status, 2) << args[0];
     EXPECT_EQ(got.out, "");
-    EXPECT_NE(got.err.find("usage: kox-files [--check | --write] [option-word ...] -- FILE ..."),
+    EXPECT_NE(got.err.find(
+                  "usage: kox-files [--check | --write] [--by-type] [option-word ...] -- FILE ..."),
               std::string::npos)
         << got.err;
   }

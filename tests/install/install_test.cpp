@@ -27,12 +27,14 @@ class Install : public ::testing::Test {
   TemporaryFolder staging_;
 };
 
-TEST_F(Install, PutsProgramsManualsAndGuideUnderThePrefix) {
+TEST_F(Install, PutsProgramsManualsGuideAndVimPluginUnderThePrefix) {
   EXPECT_TRUE(std::filesystem::is_regular_file(installed("bin/kox")));
   EXPECT_TRUE(std::filesystem::is_regular_file(installed("bin/kox-files")));
   EXPECT_EQ(read_file(installed("share/man/man1/kox.1")), read_file(KOX_MAN_PAGE));
   EXPECT_EQ(read_file(installed("share/man/man1/kox-files.1")), read_file(KOX_FILES_MAN_PAGE));
   EXPECT_EQ(read_file(installed("share/doc/kox/kox.doc")), read_file(KOX_GUIDE));
+  EXPECT_EQ(read_file(installed("share/vim/vimfiles/plugin/kox.vim")),
+            read_file(std::string(KOX_SOURCE_DIR) + "/editors/vim/plugin/kox.vim"));
 }
 
 // --strip leaves out the symbol table and the debugging information, whose
