@@ -48,7 +48,7 @@ std::vector<std::unique_ptr<SampleParagraph>> sample_paragraphs(std::size_t size
   const CharTable body_chars(*body);
   std::vector<std::unique_ptr<SampleParagraph>> paragraphs;
   for (const auto& section : sample_sections(size)) {
-    std::vector<LineInfo> infos(section->lines.size(), LineInfo{0, 0, 0, 0});
+    std::vector<LineInfo> infos(section->lines.size(), LineInfo{});
     split_paragraphs(section->begin(), section->end(), {.body_chars = body_chars}, infos.data());
     const unsigned char ends = LINE_BODILESS | LINE_STARTS_PARAGRAPH;
     for (std::size_t k = 0; k < infos.size();) {

@@ -21,7 +21,7 @@ void BM_SplitParagraphs(benchmark::State& state) {
   std::size_t lines = 0;
   for (auto _ : state) {
     for (const auto& section : sections) {
-      infos.assign(section->lines.size(), LineInfo{0, 0, 0, 0});
+      infos.assign(section->lines.size(), LineInfo{});
       split_paragraphs(section->begin(), section->end(), options, infos.data());
       find_superfluous_lines(section->begin(), section->end(), infos.data());
       benchmark::DoNotOptimize(infos.data());
