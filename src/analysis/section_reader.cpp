@@ -1,5 +1,6 @@
 #include "analysis/section_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -46,40 +47,59 @@ const Byte* find_below_14(const Byte* p, const Byte* end) {
 // tab stop counts the display columns before it; those of the line up to
 // the last tab's spaces are kept, since the bytes after a space cannot
 // change how those before it decode.
+//
+// The spaces that stand for tabs and other white space are not stored at
+// once but counted in `pending`, and stored only when a byte other than a
+// space follows them: a line of white space alone is dropped, so under a
+// wide tab stop its spaces would take memory for nothing. E.g. with tab
+// stops every 8 columns, [ab\t\tc] stores [ab], counts 6 then 14 spaces,
+// and stores them before [c]; [\t\t] stores nothing.
 struct TabStops {
   long Tab;
   bool utf8;
-  long measured = 0;  // bytes of the line whose columns are known
-  long columns = 0;   // their columns
+  long measured = 0;        // stored bytes of the line whose columns are known
+  long columns = 0;         // their columns
+  std::size_t pending = 0;  // spaces after the stored bytes, not stored yet
 };
+
+// Stores the pending spaces; false (message written) when they cannot be
+// held.
+bool store_pending(TextStore& store, TabStops& tabs, ErrorMessage& message) {
+  if (tabs.pending == 0) return true;
+  if (!store.reserve(tabs.pending, message)) return false;
+  store.append_spaces(tabs.pending);
+  tabs.pending = 0;
+  return true;
+}
 
 // The column a tab at the end of the line collected so far starts at.
 // E.g. in the UTF-8 mode "漢" (3 bytes, 2 columns) before a tab: column 2,
 // where the byte mode counts 3.
 long tab_column(const TextStore& store, const TabStops& tabs) {
-  if (!tabs.utf8) return store.line_length();
+  const auto pending = static_cast<long>(tabs.pending);
+  if (!tabs.utf8) return store.line_length() + pending;
   const char* start = store.line_start();
   return tabs.columns +
-         static_cast<long>(measure_columns(start + tabs.measured, start + store.line_length()));
+         static_cast<long>(measure_columns(start + tabs.measured, start + store.line_length())) +
+         pending;
 }
 
-// Appends the special byte c, or what stands for it, to the line.
-bool put_special(Byte c, TextStore& store, TabStops& tabs, ErrorMessage& message) {
-  if (c == 0) return true;
-  std::size_t count = 1;
-  long column = 0;
+// Appends the special byte c, or what stands for it, to the line: its
+// spaces are left pending.
+void put_special(Byte c, const TextStore& store, TabStops& tabs) {
+  if (c == 0) return;
+  if (c != '\t') {
+    ++tabs.pending;
+    return;
+  }
   // Tab stops lie at the multiples of Tab, counted from 0.
-  if (c == '\t') {
-    column = tab_column(store, tabs);
-    count = static_cast<std::size_t>(tabs.Tab - column % tabs.Tab);
-  }
-  if (!store.reserve(count, message)) return false;
-  store.append_spaces(count);
-  if (c == '\t' && tabs.utf8) {
+  const long column = tab_column(store, tabs);
+  const long count = tabs.Tab - column % tabs.Tab;
+  if (tabs.utf8) {
     tabs.measured = store.line_length();
-    tabs.columns = column + static_cast<long>(count);
+    tabs.columns = column - static_cast<long>(tabs.pending);
   }
-  return true;
+  tabs.pending += static_cast<std::size_t>(count);
 }
 
 // What is kept of the line being collected besides its cleaned bytes,
@@ -106,7 +126,7 @@ bool put_byte(Byte c, TextStore& store, TabStops& tabs, RawLine& raw, ErrorMessa
   if (!is_special(c)) {
     // A control byte, kept as it is.
     if (raw.copying && !put_raw(&c, 1, raw, message)) return false;
-    if (!store.reserve(1, message)) return false;
+    if (!store_pending(store, tabs, message) || !store.reserve(1, message)) return false;
     store.append(reinterpret_cast<const char*>(&c), 1);
     return true;
   }
@@ -118,7 +138,8 @@ bool put_byte(Byte c, TextStore& store, TabStops& tabs, RawLine& raw, ErrorMessa
     }
   }
   if (raw.copying && !put_raw(&c, 1, raw, message)) return false;
-  return put_special(c, store, tabs, message);
+  put_special(c, store, tabs);
+  return true;
 }
 
 // Appends the bytes from p up to the next newline, or up to `end`, to the
@@ -140,8 +161,12 @@ const Byte* collect(const Byte* p, const Byte* end, TextStore& store, TabStops& 
   for (;;) {
     const Byte* run_end = find_below_14(p, end);
     const auto count = static_cast<std::size_t>(run_end - p);
-    if (!store.reserve(count, message)) return nullptr;
-    store.append(reinterpret_cast<const char*>(p), count);
+    if (tabs.pending > 0 && std::all_of(p, run_end, [](Byte b) { return b == ' '; })) {
+      tabs.pending += count;  // spaces alone join the pending ones
+    } else {
+      if (!store_pending(store, tabs, message) || !store.reserve(count, message)) return nullptr;
+      store.append(reinterpret_cast<const char*>(p), count);
+    }
     if (raw.copying && !put_raw(p, count, raw, message)) return nullptr;
     p = run_end;
     if (p == end || *p == '\n') return p;
@@ -344,6 +369,7 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
       section.blank_crlf = raw.crlf;
       return true;
     }
+    if (!store_pending(store, tabs, message)) return false;
     TextLine line = store.finish_line();
     const TextLine raw_line = raw.copying ? section.raw_text.finish_line() : line;
     const std::size_t stored = section.lines.size();

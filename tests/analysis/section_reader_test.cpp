@@ -111,6 +111,10 @@ TEST(SectionReader, CleansLinesAndStopsWhereTheSectionEnds) {
       {"protective second line ends it", "abc\n#x\n", 1, {"abc"}, '#'},
       {"last line without newline kept", "abc\ndef", 1, {"abc", "def"}, kEndOfInput},
       {"white-space tail without newline dropped", "abc\n \t", 1, {"abc"}, kEndOfInput},
+      // Tab stops count the spaces of the white space before them.
+      {"spaces between tabs", "a\t  \tb\n", 4, {"a       b"}, kEndOfInput},
+      {"white space after the text kept", "ab\t\v\n", 4, {"ab   "}, kEndOfInput},
+      {"control bytes between tabs", "\x01\t\x02\tc\n", 4, {"\x01   \x02   c"}, kEndOfInput},
   };
   for (const CleaningCase& c : cases) {
     ReadCase options;

@@ -59,6 +59,31 @@ TEST(Limits, TooLittleMemoryEndsWithOutOfMemoryAfterTheTextSoFar) {
   }
 }
 
+TEST(Limits, WhiteSpaceOfABlankLineTakesNoMemoryForItsColumns) {
+#ifdef KOX_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+  // 64 KB of tabs at stops every 9999 columns stand for 655 million
+  // columns of spaces; the line is blank all the same, and is written as
+  // an empty line within 32 MB, alone or between two paragraphs.
+  const std::string tabs(65536, '\t');
+  struct Case {
+    std::string input;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {tabs + "\n", "\n"},
+      {"a\n" + tabs + " \v" + tabs + "\nb\n", "a\n\nb\n"},
+  };
+  for (const Case& c : cases) {
+    std::string command = std::string("ulimit -v 32768 && exec ") + KOX_EXECUTABLE + " T9999";
+    RunResult got = run_program({"/bin/sh", "-c", command}, {}, c.input);
+    EXPECT_EQ(got.status, 0) << c.input.size();
+    EXPECT_TRUE(got.out == c.out) << c.input.size() << ": " << got.out.size() << " bytes written";
+    EXPECT_EQ(got.err, "") << c.input.size();
+  }
+}
+
 TEST(Limits, NumbersTooLargeForAnOptionAreBadArguments) {
   // A number takes at most four significant digits; leading zeros are
   // free. A line of 36 a's, a space and 36 b's is 73 bytes.
