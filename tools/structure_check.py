@@ -79,8 +79,9 @@ COMMENT_LEAD = re.compile(
     rb"[ \t]*(?:(?:>|/\*+!?|\*+|//[/!]?|#+|--)(?=[ \t\r]|$)[ \t]?)*")
 LIST_ITEM = re.compile(
     rb"([-*+]|\xe2\x80\xa2|\d{1,9}[.)]|[a-zA-Z][.)]|\((?:[ivxlc]+|\d+|[a-z])\))[ \t]+\S")
-DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]+|:[A-Za-z][\w ]*:)(?:\W|$)")
+DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]{2,}|:[A-Za-z][\w ]*:)(?:\W|$)")
 SECTION = re.compile(rb"[A-Z][A-Za-z]*( [A-Za-z]+)?:\r?$")
+EXAMPLE = re.compile(rb"(?:\w+ )?(?:[Ee]xamples?|[Uu]sage|[Oo]utput):\r?$")
 ENTRY = re.compile(rb"\*{0,2}[A-Za-z_][\w.]*(?:\s*\([^)]*\))?:(?:\s|$)")
 FENCE = re.compile(rb"(`{3,}|~{3,})")
 DELIMS = {b'"""', b"'''", b'r"""', b"/*", b"/**", b"*/", b"**/", b"/*!"}
@@ -202,8 +203,8 @@ def structure(text, kind):
             continue
         if base is None:
             base = line.indent
-        opener = prev is None or prev.blank or prev.content.endswith(b"::") or SECTION.match(
-            prev.content) or re.match(rb"\w+( \w+)?:$", prev.content)
+        opener = prev is None or prev.blank or prev.content.endswith(b"::") or EXAMPLE.match(
+            prev.content)
         if line.indent >= base + 4 and (code or opener) and kind != "commits" or (
                 code and line.indent >= base + 4):
             code = True
@@ -238,13 +239,16 @@ def structure(text, kind):
             base = line.indent + len(c.split()[0]) + 1
             keep("list", i, "start")
             continue
-        if DOC_TAG.match(c) or SECTION.match(c):
+        label = SECTION.match(c) and (prev is None or prev.blank or taken[i - 1]
+                                      or TRAILER.match(prev.content))
+        if DOC_TAG.match(c) or label:
             keep("tag", i, "start")
-            if SECTION.match(c):
+            if label:
                 section = line.indent
             continue
-        if prev is None or prev.blank:
-            base = line.indent
+        base = line.indent
+    for items in found.values():
+        items.sort(key=lambda item: item[2])
     return found
 
 
