@@ -170,7 +170,7 @@ bool is_border(const Run<Stepper>& run, long start) {
   if (pos > start) return true;
   const long suffix_bytes = run.length() - start;
   auto columns = [](const TextLine& line) {
-    return Stepper::leading(line.text, line.text + line.length, line.length).columns;
+    return leading_chars<Stepper>(line.text, line.text + line.length, line.length).columns;
   };
   const long ref_columns = columns(*run.first);
   bool aligned = true;
