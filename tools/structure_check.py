@@ -27,9 +27,11 @@ must come out byte for byte and in order, the last two must start a line
   fence     a ``` or ~~~ fence, the lines it holds and its closing fence;
             a line that is only a docstring's quotes [\"\"\"] or a comment's
             [/*], [/**], [*/] (which must stand alone, leader aside)
-  code      indented code: four or more columns deeper than the prose
-            before it, after a blank line, a line ending in [::] or a
-            line of one word and a colon
+  code      indented code: four or more columns deeper than the last
+            prose line before it, after a blank line, a line ending in
+            [::] or an Example-like label (one or two words and a colon,
+            the last [Example], [Examples], [Usage] or [Output]; the
+            prose under [Returns:] and other labels is no code)
   doctest   [>>>] and [...] lines and the output lines after them
   table     a pipe table (header, |---| line, rows), or two or more lines
             whose inner gaps of two or more spaces end in the same column
@@ -41,9 +43,14 @@ must come out byte for byte and in order, the last two must start a line
   trailer   the last paragraph of a commit or mail when every line is
             [Token: value]; the header block at the start of a mail
   list      a list item: [-] [*] [+] [•], [1.] [1)] [a)] [(i)] and a space
-  tag       a doc tag: [@word], [\\word], [:word], a line of one word and a
-            colon ([Args:]), and the entries under it ([name: text],
-            [name (type): text])
+  tag       a doc tag: [@word] or [\\word] (two letters or more: [@c] and
+            [\\p] are inline commands), [:word], a line of one or two
+            words and a colon ([Args:]) that begins a paragraph (after a
+            blank line, a structure line or a [Name: value] line; [JPEG
+            images:] ending a sentence is no tag), and the entries under
+            it ([name: text], [name (type): text])
+
+Each kind's items are looked for in the order of their input lines.
 
 Usage:
   structure_check.py [--kox KOX] [--koxinit VALUE] [--variant NAME=WORDS]...
