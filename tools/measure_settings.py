@@ -18,7 +18,8 @@ compared with the input:
             longer stand on a line of their own: they were run into the text
   wide      output lines wider than the width that neither hold a single
             word nor came through unchanged from the input (widths and word
-            lengths count display columns when the candidate holds u)
+            lengths count display columns when the candidate holds u; the
+            CR of a CR LF line end, which m keeps, is no column)
 
 A word is a run of bytes other than white space that holds a letter, a
 digit or a byte of 128 or more. Before a line is cut into words, its
@@ -147,7 +148,9 @@ def rules_lost(source, out):
 def wide_lines(text, source_lines, width, utf8):
     count = 0
     for line in text.split(b"\n"):
-        if columns(line, utf8) <= width or line in source_lines:
+        # A CR that ends the line is its CR LF line end, no column.
+        if columns(line[:-1] if line.endswith(b"\r") else line, utf8) <= width or (
+                line in source_lines):
             continue
         if len(split_line(line)[1]) <= 1:
             continue

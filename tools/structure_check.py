@@ -27,9 +27,11 @@ must come out byte for byte and in order, the last two must start a line
   fence     a ``` or ~~~ fence, the lines it holds and its closing fence;
             a line that is only a docstring's quotes [\"\"\"] or a comment's
             [/*], [/**], [*/] (which must stand alone, leader aside)
-  code      indented code: four or more columns deeper than the prose
-            before it, after a blank line, a line ending in [::] or a
-            line of one word and a colon
+  code      indented code: four or more columns deeper than the last
+            prose line before it, after a blank line, a line ending in
+            [::] or an Example-like label (one or two words and a colon,
+            the last [Example], [Examples], [Usage] or [Output]; the
+            prose under [Returns:] and other labels is no code)
   doctest   [>>>] and [...] lines and the output lines after them
   table     a pipe table (header, |---| line, rows), or two or more lines
             whose inner gaps of two or more spaces end in the same column
@@ -41,9 +43,14 @@ must come out byte for byte and in order, the last two must start a line
   trailer   the last paragraph of a commit or mail when every line is
             [Token: value]; the header block at the start of a mail
   list      a list item: [-] [*] [+] [•], [1.] [1)] [a)] [(i)] and a space
-  tag       a doc tag: [@word], [\\word], [:word], a line of one word and a
-            colon ([Args:]), and the entries under it ([name: text],
-            [name (type): text])
+  tag       a doc tag: [@word] or [\\word] (two letters or more: [@c] and
+            [\\p] are inline commands), [:word], a line of one or two
+            words and a colon ([Args:]) that begins a paragraph (after a
+            blank line, a structure line or a [Name: value] line; [JPEG
+            images:] ending a sentence is no tag), and the entries under
+            it ([name: text], [name (type): text])
+
+Each kind's items are looked for in the order of their input lines.
 
 Usage:
   structure_check.py [--kox KOX] [--koxinit VALUE] [--variant NAME=WORDS]...
@@ -79,8 +86,9 @@ COMMENT_LEAD = re.compile(
     rb"[ \t]*(?:(?:>|/\*+!?|\*+|//[/!]?|#+|--)(?=[ \t\r]|$)[ \t]?)*")
 LIST_ITEM = re.compile(
     rb"([-*+]|\xe2\x80\xa2|\d{1,9}[.)]|[a-zA-Z][.)]|\((?:[ivxlc]+|\d+|[a-z])\))[ \t]+\S")
-DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]+|:[A-Za-z][\w ]*:)(?:\W|$)")
+DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]{2,}|:[A-Za-z][\w ]*:)(?:\W|$)")
 SECTION = re.compile(rb"[A-Z][A-Za-z]*( [A-Za-z]+)?:\r?$")
+EXAMPLE = re.compile(rb"(?:\w+ )?(?:[Ee]xamples?|[Uu]sage|[Oo]utput):\r?$")
 ENTRY = re.compile(rb"\*{0,2}[A-Za-z_][\w.]*(?:\s*\([^)]*\))?:(?:\s|$)")
 FENCE = re.compile(rb"(`{3,}|~{3,})")
 DELIMS = {b'"""', b"'''", b'r"""', b"/*", b"/**", b"*/", b"**/", b"/*!"}
@@ -202,8 +210,8 @@ def structure(text, kind):
             continue
         if base is None:
             base = line.indent
-        opener = prev is None or prev.blank or prev.content.endswith(b"::") or SECTION.match(
-            prev.content) or re.match(rb"\w+( \w+)?:$", prev.content)
+        opener = prev is None or prev.blank or prev.content.endswith(b"::") or EXAMPLE.match(
+            prev.content)
         if line.indent >= base + 4 and (code or opener) and kind != "commits" or (
                 code and line.indent >= base + 4):
             code = True
@@ -238,13 +246,16 @@ def structure(text, kind):
             base = line.indent + len(c.split()[0]) + 1
             keep("list", i, "start")
             continue
-        if DOC_TAG.match(c) or SECTION.match(c):
+        label = SECTION.match(c) and (prev is None or prev.blank or taken[i - 1]
+                                      or TRAILER.match(prev.content))
+        if DOC_TAG.match(c) or label:
             keep("tag", i, "start")
-            if SECTION.match(c):
+            if label:
                 section = line.indent
             continue
-        if prev is None or prev.blank:
-            base = line.indent
+        base = line.indent
+    for items in found.values():
+        items.sort(key=lambda item: item[2])
     return found
 
 

@@ -31,13 +31,15 @@ struct Run {
   bool is_body(long pos) const { return Stepper::is_member(body_chars, ref + pos, ref_end); }
   // Under `structure` a doc tag belongs to the body: a `\` or `@` before
   // an ASCII letter (`\param`, `@return`), or a `:` before one (`:param`),
-  // ends a prefix as a body character does.
+  // ends a prefix as a body character does. So does the `/` that opens a
+  // path (`/usr/bin`), unless a `/` or `*` comes before it (`//x`, `*/x`).
   bool ends_prefix(long pos) const {
     if (is_body(pos)) return true;
     if (!structure || pos + 1 >= length()) return false;
     const char c = ref[pos];
-    return (c == '\\' || c == '@' || c == ':') &&
-           byte_is_letter(static_cast<unsigned char>(ref[pos + 1]));
+    if (!byte_is_letter(static_cast<unsigned char>(ref[pos + 1]))) return false;
+    if (c == '/') return pos == 0 || (ref[pos - 1] != '/' && ref[pos - 1] != '*');
+    return c == '\\' || c == '@' || c == ':';
   }
 };
 
@@ -168,7 +170,7 @@ bool is_border(const Run<Stepper>& run, long start) {
   if (pos > start) return true;
   const long suffix_bytes = run.length() - start;
   auto columns = [](const TextLine& line) {
-    return Stepper::leading(line.text, line.text + line.length, line.length).columns;
+    return leading_chars<Stepper>(line.text, line.text + line.length, line.length).columns;
   };
   const long ref_columns = columns(*run.first);
   bool aligned = true;

@@ -18,8 +18,8 @@ long clamp(long value, long high) {
 // line.
 CharSpan affix_of(const TextLine& line, long count, bool suffix_side) {
   const char* text_end = line.text + line.length;
-  return suffix_side ? trailing_chars(line.text, text_end, count)
-                     : leading_chars(line.text, text_end, count);
+  return suffix_side ? trailing_chars<Utf8Stepper>(line.text, text_end, count)
+                     : leading_chars<Utf8Stepper>(line.text, text_end, count);
 }
 
 // The columns of a paragraph's prefix (or suffix, `suffix_side`) of
@@ -52,7 +52,8 @@ long affix_columns(Utf8Stepper, const TextLine* first, const TextLine* end, long
   const long share = clamp(first_share, length);
   const char* from = last.text;
   if (suffix_side) from += last.length - affix_of(last, length, true).bytes;
-  return leading_chars(from, last.text + last.length, share).columns + (length - share);
+  return leading_chars<Utf8Stepper>(from, last.text + last.length, share).columns +
+         (length - share);
 }
 
 // The columns of a list item's prefix of `length` characters, `share` of
@@ -62,10 +63,11 @@ long affix_columns(Utf8Stepper, const TextLine* first, const TextLine* end, long
 // [│ • ] and [│ ] with 2 spaces, 4 columns each.
 template <class Stepper>
 long item_columns(const TextLine* first, const TextLine* end, long length, long share) {
-  long widest = Stepper::leading(first->text, first->text + first->length, length).columns;
+  long widest = leading_chars<Stepper>(first->text, first->text + first->length, length).columns;
   for (const TextLine* line = first; line != end; ++line) {
     const long columns =
-        Stepper::leading(line->text, line->text + line->length, share).columns + length - share;
+        leading_chars<Stepper>(line->text, line->text + line->length, share).columns + length -
+        share;
     if (columns > widest) widest = columns;
   }
   return widest;

@@ -23,6 +23,8 @@ struct View {
   long start = 0;         // the first byte after it that is not a space, or `end`
   long end = 0;           // end of the body: before the suffix, without trailing spaces
   long indent = 0;        // start - lead
+  long depth = 0;         // indent, and the spaces before the leader when it has any: the
+                          // indentation that code is measured by
   bool star_led = false;  // the leader ends in a comment's star
 
   Byte at(long i) const { return i < end ? static_cast<Byte>(text[i]) : 0; }
@@ -51,13 +53,24 @@ Marker item_marker(const char* text, long pos, long end) {
 // line that no prose line of the section comes before. A list item to its
 // left makes it a bullet again: [* a] then [  * b] is a nested list. E.g.
 // with no comment open: [ * x] first in its section a leader; [* x],
-// [  * x] (a changelog's entries) and [ * x] after [See:] bullets.
+// [  * x] (a changelog's entries) and [ * x] after [See:] bullets. Outside
+// a known comment only a text whose every line so far began with a star
+// or a slash can be a piece of a comment: after a line such as [Title] or
+// [Read this:] the stars are bullets.
 bool star_leads(const char* text, long pos, const StructureState& state) {
   if (pos == 0 || (state.item_column >= 0 && pos > state.item_column)) return false;
   for (long i = 0; i < pos; ++i) {
     if (text[i] != ' ') return false;
   }
-  return state.in_comment || (pos % 2 == 1 && state.star_may_lead);
+  return state.in_comment || (pos % 2 == 1 && state.star_may_lead && state.star_text);
+}
+
+// Keeps StructureState::star_text: a line with a body whose first byte
+// after spaces is neither a star nor a slash ends it.
+void follow_star_text(const TextLine& line, StructureState& state) {
+  long i = 0;
+  while (i < line.length && line.text[i] == ' ') ++i;
+  if (i < line.length && line.text[i] != '*' && line.text[i] != '/') state.star_text = false;
 }
 
 // Follows C comments from line to line: a body beginning [/*] opens one
@@ -130,6 +143,9 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   v.start = start;
   v.end = body_end;
   v.indent = start - lead;
+  long before = 0;
+  while (before < lead && text[before] == ' ') ++before;
+  v.depth = v.indent + (before < lead ? before : 0);
   v.star_led = lead > 0 && text[lead - 1] == '*' && star_leads(text, lead - 1, state);
   return v;
 }
@@ -222,6 +238,15 @@ bool quoted_mail(const TextLine* first, const LineInfo* info, long count,
 // border [|] that the lines share as a suffix still counts.
 bool holds_bar(const TextLine& line) {
   return std::memchr(line.text, '|', static_cast<std::size_t>(line.length)) != nullptr;
+}
+
+// Whether `word` stands anywhere on the line.
+bool holds(const TextLine& line, const char* word) {
+  const long n = static_cast<long>(std::strlen(word));
+  for (long i = 0; i + n <= line.length; ++i) {
+    if (std::memcmp(line.text + i, word, static_cast<std::size_t>(n)) == 0) return true;
+  }
+  return false;
 }
 
 bool is_delimiter(const View& v) {
@@ -361,41 +386,113 @@ bool introduces_literal(const View& v) {
   return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
 }
 
+// A banner: a line framed by runs of three or more of one mark at both
+// ends, the last run among the marks that close the line. It passes
+// through as a heading does. E.g. [=== Title ===], [*** Note ***] and,
+// after the leader [//], [===- Config.h - LTO --*- C++ -*-===//]; not
+// [--- a/file] or [== x ==].
+bool is_banner(const View& v) {
+  const Byte c = v.at(v.start);
+  if (c == 0 || c == ' ' || c >= 128 || byte_is_alnum(c)) return false;
+  if (fence_run(v, c) < 3) return false;
+  long tail = v.end;
+  while (tail > v.start && v.at(tail - 1) < 128 && !byte_is_alnum(v.at(tail - 1))) --tail;
+  if (tail == v.start) return false;
+  long run = 0;
+  for (long i = tail; i < v.end; ++i) {
+    run = v.at(i) == c ? run + 1 : 0;
+    if (run == 3) return true;
+  }
+  return false;
+}
+
 // Rule 6, trailers and mail headers: [Token: value], the token letters
 // and digits with inner hyphens. E.g. [Signed-off-by: A <a@x>] (with a
 // hyphen), [Subject: Hi]; not [a -b: c], [Note:] or [Args: ] alone.
-bool trailer_form(const View& v, bool& hyphen) {
+// The end of the token, at its colon, or -1.
+long token_end(const View& v, bool& hyphen) {
   long i = v.start;
   hyphen = false;
-  if (!byte_is_alnum(v.at(i))) return false;
+  if (!byte_is_alnum(v.at(i))) return -1;
   while (byte_is_alnum(v.at(i)) || (v.at(i) == '-' && byte_is_alnum(v.at(i + 1)))) {
     if (v.at(i) == '-') hyphen = true;
     ++i;
   }
+  return v.at(i) == ':' ? i : -1;
+}
+
+bool trailer_form(const View& v, bool& hyphen) {
+  const long colon = token_end(v, hyphen);
   // `end` drops trailing spaces, so a space before it has a value after it.
-  return v.at(i) == ':' && v.at(i + 1) == ' ';
+  return colon >= 0 && v.at(colon + 1) == ' ';
+}
+
+// Rule 6, a mail's header block: at the start of the text, a run of
+// [Name: value] lines (the value may be empty, and an mbox's [From ] line
+// may come first), with the lines indented under one of them that
+// continue it. It is the whole section or two lines or more, so that a
+// text opening with [Note: a b] and prose under it has none. E.g.
+// [From: a], [Subject: b], [  c], [Hi,]: 3 lines; [net: fix x] alone (a
+// commit's subject): 1. The number of its lines, or 0.
+long header_end(const TextLine* first, const LineInfo* info, long count,
+                const StructureState& state) {
+  if (!state.text_start) return 0;
+  long k = 0;
+  for (; k < count && !(info[k].flags & LINE_BODILESS); ++k) {
+    const View v = view_of(first[k], info[k], state);
+    bool hyphen = false;
+    const long colon = token_end(v, hyphen);
+    // The first line has a value: [Args:] over [  a: one] is no header.
+    const bool field = (colon >= 0 && (k > 0 || colon + 1 < v.end) &&
+                        (colon + 1 == v.end || v.at(colon + 1) == ' ')) ||
+                       (k == 0 && v.starts_with("From "));
+    const bool folded = k > 0 && first[k].length > 0 && first[k].text[0] == ' ';
+    if (!field && !folded) break;
+  }
+  return k == count || k >= 2 ? k : 0;
 }
 
 // Rule 7: a line holding one word and a colon, such as [Args:] or
 // [Returns:]. E.g. [Raises:] is one, [See below:] and [a: b] are not.
-bool word_and_colon(const View& v) {
-  long i = v.start;
+// From `from`, the end of the word, or `from` itself when none is there.
+long word_end(const View& v, long from) {
+  long i = from;
   while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '-') ++i;
+  return i;
+}
+
+bool word_and_colon(const View& v) {
+  const long i = word_end(v, v.start);
   return i > v.start && v.at(i) == ':' && i + 1 == v.end;
 }
 
-// The words whose line may be followed by indented code: [Example:],
-// [Examples:], [Usage:], either case first. Other sections ([Returns:])
+// A label: one word and a colon, or two words and a colon. E.g.
+// [Returns:], [IR output:], [See also:]; not [a b c:].
+// The start of the last word, or -1.
+long label_word(const View& v) {
+  const long i = word_end(v, v.start);
+  if (i == v.start) return -1;
+  if (v.at(i) == ':' && i + 1 == v.end) return v.start;
+  if (v.at(i) != ' ') return -1;
+  const long j = word_end(v, i + 1);
+  return j > i + 1 && v.at(j) == ':' && j + 1 == v.end ? i + 1 : -1;
+}
+
+// The labels that may be followed by code, indented any amount deeper:
+// their last word is [Example], [Examples], [Usage] or [Output], either
+// case first, e.g. [Example:], [IR output:]. Other sections ([Returns:])
 // hold prose indented under them.
 bool introduces_code(const View& v) {
-  const long n = v.end - 1 - v.start;
-  const char* word = v.text + v.start;
+  const long from = label_word(v);
+  if (from < 0) return false;
+  const long n = v.end - 1 - from;
+  const char* word = v.text + from;
   auto equals = [&](const char* name) {
     const long m = static_cast<long>(std::strlen(name));
     return n == m && (word[0] | 0x20) == name[0] &&
            std::memcmp(word + 1, name + 1, static_cast<std::size_t>(m - 1)) == 0;
   };
-  return equals("example") || equals("examples") || equals("usage");
+  return equals("example") || equals("examples") || equals("usage") || equals("output");
 }
 
 // Rule 7, entries. Under a header (a [Word:] line, a prose line ending in
@@ -455,6 +552,23 @@ long trailer_start(const TextLine* first, const LineInfo* info, long count,
   return k;
 }
 
+// Commented-out code: a line whose text is glued to the comment mark
+// [#] or [//] that the lines of its section share, where another line
+// sets its text off by a space. E.g. [# Not yet:] then [#x = f(y)]: the
+// second passes through; [#a b] and [#c d] alone are prose.
+bool glued_to_mark(const TextLine& line, const LineInfo& info) {
+  const long prefix = info.prefix_len;
+  if (prefix <= 0 || prefix >= line.length || line.text[prefix] == ' ') return false;
+  const char mark = line.text[prefix - 1];
+  return mark == '#' || (mark == '/' && prefix >= 2 && line.text[prefix - 2] == '/');
+}
+
+bool sets_off_text(const TextLine& line, const LineInfo& info) {
+  const long prefix = info.prefix_len;
+  return prefix > 0 && prefix < line.length &&
+         (line.text[prefix] == ' ' || line.text[prefix - 1] == ' ');
+}
+
 // Rule 5, hard breaks: a body ending in [\] (not [\\]), or a line ending
 // in two spaces or more. E.g. [one\] and [one  ] break; [a\\] does not.
 bool ends_in_backslash(const View& v) {
@@ -487,14 +601,22 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   state.star_may_lead = true;
   const bool mail = quoted_mail(first, info, count, options, state);
   const long trailers = trailer_start(first, info, count, state);
+  const long headers = header_end(first, info, count, state);
+  state.text_start = false;
+  bool spaced = false;  // some line sets its text off from the prefix by a space
+  for (long k = 0; k < count && !spaced; ++k) {
+    spaced = !(info[k].flags & LINE_BODILESS) && sets_off_text(first[k], info[k]);
+  }
+  bool html_block = false;  // an HTML block began in this section: it runs to its end
   Run run = Run::none;
   long entry_min = -1;        // under a header: the least indentation of its entries; -1 outside
   bool starts_next = false;   // the next line with a body starts a paragraph
   bool in_paragraph = false;  // the line before is prose that the next line may continue
   bool previous_has_gaps = false;
   Gaps previous_gaps;
-  bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
-  long code_threshold = 0;     // the indentation that a run of code keeps
+  bool underline_due = false;   // the line before was a title: an underline of [~] opens no fence
+  long code_threshold = 0;      // the depth that a run of code keeps
+  bool previous_field = false;  // the line before is prose of the form [Name: value]
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     // A line that the quote step inserted and hides was never read: it
@@ -503,22 +625,42 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const TextLine& line = first[k];
     const View v = view_of(line, record, state);
     follow_comment(line, v.start, state);
+    follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
+    auto pass_through = [&record] {
+      record.flags = static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_BODILESS);
+    };
+    const bool ends_html_comment = state.html_comment && holds(line, "-->");
     if (record.flags & LINE_BODILESS) {
+      const bool vacant = record.repeat_char == ' ';
+      // A line of one repeated byte within a fence, an HTML comment, code
+      // or a doctest belongs to it, as Python's [...] and [>>>] do, and is
+      // not drawn out as a rule. So does a thematic break outside any
+      // leader ([---], [***], [___]), which Markdown reads as one.
+      const bool rule_mark =
+          record.repeat_char == '-' || record.repeat_char == '*' || record.repeat_char == '_';
+      if (!vacant &&
+          ((state.fence_char != 0 && !closes_fence(v, state)) || state.html_comment || html_block ||
+           (run == Run::code && v.depth >= code_threshold) || run == Run::doctest ||
+           (!mail && starts_doctest(v)) || (v.lead == 0 && rule_mark && !underline_due))) {
+        pass_through();
+        if (run == Run::none && starts_doctest(v)) run = Run::doctest;
+      }
+      if (ends_html_comment) state.html_comment = false;
       // A fence may stand on a line that is all one repeated byte.
       if (state.fence_char != 0) {
         if (closes_fence(v, state)) state.fence_char = 0;
         continue;
       }
+      if (record.flags & LINE_VERBATIM) continue;
       const bool underline = underline_due;
       underline_due = false;
       if (underline) {
         // A heading's underline passes through with its title, not drawn
         // out as a rule: Markdown reads [Title] over [=====] as a heading.
-        record.flags = static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_BODILESS);
+        pass_through();
       }
       if (!underline && opens_fence(v, state)) continue;
-      const bool vacant = record.repeat_char == ' ';
       if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
       entry_min = vacant ? -1 : (underline ? v.indent : entry_min);
       state.code_may_start = true;
@@ -549,12 +691,14 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
         state.fence_char = 0;
         state.code_may_start = true;
       }
+    } else if (k < headers || html_block || state.html_comment) {
+      if (ends_html_comment) state.html_comment = false;
     } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
-               (run == Run::code && v.indent >= code_threshold)) {
+               (run == Run::code && v.depth >= code_threshold)) {
     } else if (!underline && opens_fence(v, state)) {
       run = Run::none;
     } else if (state.code_may_start && state.prose_indent >= 0 &&
-               v.indent >= state.prose_indent + (state.literal ? 1 : 4) &&
+               v.depth >= state.prose_indent + (state.literal ? 1 : 4) &&
                !(entry_min >= 0 && is_entry(v))) {
       run = Run::code;
       code_threshold = state.prose_indent + (state.literal ? 1 : 4);
@@ -584,9 +728,18 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // lines are text there, and a line that re-flowing put first
       // would read otherwise the next time.
       const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || explicit_markup(v);
-      // Nor does a [Word:] line, which a paragraph's last line may be.
-      header = word_and_colon(v) && !(in_paragraph && !starts_next);
-      verbatim = k >= trailers || heading || markup || setext || !text || aligned || header || term;
+      // An HTML block outside any leader runs to the end of its section,
+      // an HTML comment to its [-->].
+      if (markup && v.lead == 0 && v.at(v.start) == '<') {
+        html_block = true;
+        state.html_comment = v.starts_with("<!--") && !holds(line, "-->");
+      }
+      // Nor does a label, which a paragraph's last line may be; but a
+      // [Word:] line after a field ([Name:   value]) heads a field list.
+      header = (word_and_colon(v) || introduces_code(v)) &&
+               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field));
+      verbatim = k >= trailers || heading || markup || setext || !text || aligned || header ||
+                 term || is_banner(v) || (spaced && glued_to_mark(line, record));
     }
 
     if (verbatim) {
@@ -594,12 +747,14 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
           static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_STARTS_PARAGRAPH);
       starts_next = true;
       in_paragraph = false;
+      previous_field = false;
       if (!content) {
-        state.prose_indent = v.indent;
+        state.prose_indent = v.depth;
         state.literal = introduces_literal(v);
         if (header) {
           entry_min = v.indent + 1;
           state.code_may_start = introduces_code(v);
+          state.literal = state.literal || state.code_may_start;
         } else {
           if (underline) entry_min = v.indent;
           state.code_may_start = !term;
@@ -624,15 +779,18 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       record.item_prefix_len = text_start;
       record.prefix_len = v.lead;
       state.item_column = v.start;
-      state.prose_indent = v.indent + marker.columns + (text_start - v.start - marker.bytes);
+      state.prose_indent = v.depth + marker.columns + (text_start - v.start - marker.bytes);
     } else {
       if ((entry_min >= 0 && is_entry(v)) || starts_doc_tag(v)) {
         record.flags |= LINE_STARTS_PARAGRAPH;
       }
-      state.prose_indent = v.indent;
+      state.prose_indent = v.depth;
       if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
     }
-    if (ends_in_two_spaces(line)) {
+    bool hyphen = false;
+    previous_field = trailer_form(v, hyphen);
+    // Spaces that end a section's last line break nothing.
+    if (ends_in_two_spaces(line) && k + 1 < count) {
       record.flags |= LINE_HARD_BREAK;
       starts_next = true;
     } else if (ends_in_backslash(v)) {

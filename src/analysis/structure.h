@@ -28,6 +28,10 @@ struct StructureState {
   bool in_comment = false;     // within a C comment that a [/*] line opened
   bool star_may_lead = true;   // no prose line came before in the section, so that a star
                                // may lead a comment's line outside a known comment
+  bool star_text = true;       // every line so far began with a star or a slash: the text
+                               // may be a piece of a C comment without its opener
+  bool text_start = true;      // no section was read yet: a mail's header block may stand here
+  bool html_comment = false;   // within an HTML comment that a [<!--] line opened
 };
 
 // A blank line between sections.

@@ -7,6 +7,7 @@
 #include "formatter/safe_line_starts.h"
 #include "formatter/unit_breaking.h"
 #include "formatter/word_scanner.h"
+#include "support/text_steps.h"
 #include "support/utf8.h"
 
 namespace kox {
@@ -56,8 +57,10 @@ void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& 
   if (layout.utf8) {
     // The same in characters.
     const char* from =
-        suffix_side ? line_end - trailing_chars(line.text, line_end, length).bytes : line.text;
-    out.write(from, static_cast<std::size_t>(leading_chars(from, line_end, copied).bytes));
+        suffix_side ? line_end - trailing_chars<Utf8Stepper>(line.text, line_end, length).bytes
+                    : line.text;
+    out.write(from,
+              static_cast<std::size_t>(leading_chars<Utf8Stepper>(from, line_end, copied).bytes));
     out.fill(' ', static_cast<std::size_t>(length - copied));
     return;
   }

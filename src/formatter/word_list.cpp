@@ -196,7 +196,7 @@ template <class Stepper>
 bool holds(const TextLine& line, long count) {
   if (line.length < count) return false;  // never more characters than bytes
   if (count == 0) return true;
-  return Stepper::leading(line.text, line.text + line.length, count).characters == count;
+  return leading_chars<Stepper>(line.text, line.text + line.length, count).characters == count;
 }
 
 // Cuts the bodies of the lines [first, stop) into words at `out`, which

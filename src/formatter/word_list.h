@@ -149,12 +149,14 @@ inline long line_prefix(const ParagraphText& paragraph, const TextLine& line) {
 // the first affixes.prefix characters, before the last affixes.suffix.
 template <class Stepper>
 long body_start(const ParagraphText& paragraph, const TextLine& line) {
-  return Stepper::leading(line.text, line.text + line.length, line_prefix(paragraph, line)).bytes;
+  return leading_chars<Stepper>(line.text, line.text + line.length, line_prefix(paragraph, line))
+      .bytes;
 }
 template <class Stepper>
 long body_end(const ParagraphText& paragraph, const TextLine& line) {
   return line.length -
-         Stepper::trailing(line.text, line.text + line.length, paragraph.affixes.suffix).bytes;
+         trailing_chars<Stepper>(line.text, line.text + line.length, paragraph.affixes.suffix)
+             .bytes;
 }
 inline long body_start(const ParagraphText& paragraph, const TextLine& line) {
   return paragraph.utf8 ? body_start<Utf8Stepper>(paragraph, line)

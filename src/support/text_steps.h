@@ -46,15 +46,6 @@ struct ByteStepper {
   }
   // The characters of [begin, end).
   static long count(const char* begin, const char* end) { return end - begin; }
-  // The first (last) `count` characters of [begin, end), or all when
-  // fewer.
-  static CharSpan leading(const char* begin, const char* end, long count) {
-    const long n = count < end - begin ? count : end - begin;
-    return {n, n, n};
-  }
-  static CharSpan trailing(const char* begin, const char* end, long count) {
-    return leading(begin, end, count);
-  }
 };
 
 // Each UTF-8 character with its zero-width followers a character, as wide
@@ -78,13 +69,39 @@ struct Utf8Stepper {
   static long count(const char* begin, const char* end) {
     return static_cast<long>(measure_text(begin, end).characters);
   }
-  static CharSpan leading(const char* begin, const char* end, long count) {
-    return leading_chars(begin, end, count);
-  }
-  static CharSpan trailing(const char* begin, const char* end, long count) {
-    return trailing_chars(begin, end, count);
-  }
 };
+
+// The first `count` characters of [begin, end) as `Stepper` takes them,
+// or all when fewer. E.g. in the UTF-8 mode the first 2 of [│ ab] are 4
+// bytes, 2 characters, 2 columns; in the byte mode 2 bytes.
+template <class Stepper>
+CharSpan leading_chars(const char* begin, const char* end, long count) {
+  CharSpan span{0, 0, 0};
+  const char* pos = begin;
+  while (span.characters < count && pos < end) {
+    const CharStep step = Stepper::step(pos, end);
+    pos += step.length;
+    span.characters += 1;
+    span.columns += step.width;
+  }
+  span.bytes = pos - begin;
+  return span;
+}
+
+// The last `count` characters of [begin, end), or all when fewer; their
+// columns are those of the same characters taken forward.
+template <class Stepper>
+CharSpan trailing_chars(const char* begin, const char* end, long count) {
+  CharSpan span{0, 0, 0};
+  const char* pos = end;
+  while (span.characters < count && pos > begin) {
+    pos -= Stepper::step_back(begin, pos);
+    span.characters += 1;
+  }
+  span.bytes = end - pos;
+  span.columns = leading_chars<Stepper>(pos, end, span.characters).columns;
+  return span;
+}
 
 // Whether the characters ending at `a_pos` (on the line from a_begin) and
 // at `b_pos` (from b_begin) are the same; their common length when they

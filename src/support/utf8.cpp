@@ -225,31 +225,6 @@ std::size_t char_step_back(const char* begin, const char* pos) {
   return static_cast<std::size_t>(pos - p) + unit_back(begin, p);
 }
 
-CharSpan leading_chars(const char* begin, const char* end, long count) {
-  CharSpan span{0, 0, 0};
-  const char* pos = begin;
-  while (span.characters < count && pos < end) {
-    const CharStep step = char_step(pos, end);
-    pos += step.length;
-    span.characters += 1;
-    span.columns += step.width;
-  }
-  span.bytes = pos - begin;
-  return span;
-}
-
-CharSpan trailing_chars(const char* begin, const char* end, long count) {
-  CharSpan span{0, 0, 0};
-  const char* pos = end;
-  while (span.characters < count && pos > begin) {
-    pos -= char_step_back(begin, pos);
-    span.characters += 1;
-  }
-  span.bytes = end - pos;
-  span.columns = static_cast<long>(measure_columns(pos, end));
-  return span;
-}
-
 bool same_char(const char* a, std::size_t length, const char* b, const char* b_end) {
   if (static_cast<std::size_t>(b_end - b) < length || std::memcmp(a, b, length) != 0) return false;
   return length == static_cast<std::size_t>(b_end - b) || char_step(b, b_end).length == length;

@@ -69,11 +69,6 @@ struct CharSpan {
   long columns;
 };
 
-// The first `count` characters of [begin, end), or all when fewer.
-CharSpan leading_chars(const char* begin, const char* end, long count);
-// The last `count` characters of [begin, end), or all when fewer.
-CharSpan trailing_chars(const char* begin, const char* end, long count);
-
 // Whether the characters at `a` (before a_end) and `b` (before b_end) are
 // the same bytes; `length` is the byte length of the one at `a`.
 bool same_char(const char* a, std::size_t length, const char* b, const char* b_end);

@@ -168,6 +168,11 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
       // Not before a letter: no tag.
       {{{"\\\\ one", "\\\\ two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       {{{"@1 a", "@1 b"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
+      // A [/] that opens a path begins the body too, but not one after
+      // [/] or [*].
+      {{{"/usr/bin/a: x", "/usr/lib/b: y"}, "_A_a", false, 0, 0, 1, 0}, 0, 0},
+      {{{"* `/usr/a`: x", "* `/usr/b`: y"}, "_A_a", false, 0, 0, 4, 0}, 2, 0},
+      {{{"//one", "//two"}, "_A_a", false, 0, 0, 2, 0}, 2, 0},
       // Marks of inline markup that open the lines' first words stay
       // with them; a leader before them, or one the words do not touch,
       // stays a prefix.

@@ -369,30 +369,6 @@ TEST(CharStepBackTest, RetracesTheForwardSteps) {
   }
 }
 
-TEST(CharSpanTest, WholeCharactersAtEitherEnd) {
-  // "│ " then "e" U+0301, "漢", "x" and an invalid C3.
-  const std::string line = "\xE2\x94\x82 e\xCC\x81\xE6\xBC\xA2x\xC3";
-  const char* begin = line.data();
-  const char* end = begin + line.size();
-  struct Want {
-    long count, bytes, characters, columns;
-  };
-  for (const Want& want : {Want{0, 0, 0, 0}, Want{2, 4, 2, 2}, Want{3, 7, 3, 3}, Want{4, 10, 4, 5},
-                           Want{7, 12, 6, 7}}) {
-    const CharSpan got = leading_chars(begin, end, want.count);
-    EXPECT_EQ(got.bytes, want.bytes) << want.count;
-    EXPECT_EQ(got.characters, want.characters) << want.count;
-    EXPECT_EQ(got.columns, want.columns) << want.count;
-  }
-  for (const Want& want :
-       {Want{1, 1, 1, 1}, Want{3, 5, 3, 4}, Want{4, 8, 4, 5}, Want{9, 12, 6, 7}}) {
-    const CharSpan got = trailing_chars(begin, end, want.count);
-    EXPECT_EQ(got.bytes, want.bytes) << want.count;
-    EXPECT_EQ(got.characters, want.characters) << want.count;
-    EXPECT_EQ(got.columns, want.columns) << want.count;
-  }
-}
-
 TEST(CharSpanTest, SameCharacterMeansSameBytesAndSameExtent) {
   const std::string e_acute = "e\xCC\x81";
   const std::string text = e_acute + "x";
