@@ -350,7 +350,7 @@ struct Scanner {
       const std::size_t length = l.end - l.begin;
       if (in_heredoc) {
         std::size_t b = l.begin;
-        while (heredoc_strip && b < l.end && at(b) == '\t') ++b;
+        while (heredoc_strip && b < l.end && is_blank(at(b))) ++b;
         if (l.end - b == std::strlen(heredoc) && std::memcmp(t + b, heredoc, l.end - b) == 0) {
           in_heredoc = false;
         }
@@ -679,8 +679,16 @@ struct Builder {
         spaces = static_cast<long>(p - after);
       }
     }
-    const std::size_t after = marks[first].marker + marks[first].marker_length;
+    // The leader is read from a line that holds text, and so all of it.
     c.leader_line = first;
+    for (std::size_t k = first; k <= last; ++k) {
+      const std::size_t after = marks[k].marker + marks[k].marker_length;
+      if (after + static_cast<std::size_t>(spaces < 0 ? 0 : spaces) < trimmed_end(k)) {
+        c.leader_line = k;
+        break;
+      }
+    }
+    const std::size_t after = marks[first].marker + marks[first].marker_length;
     c.leader = after - line(first).begin + static_cast<std::size_t>(spaces < 0 ? 0 : spaces);
     for (std::size_t k = first; k <= last; ++k) {
       set_text(k, std::min(line(k).begin + c.leader, line(k).end), line(k).end);

@@ -43,6 +43,12 @@ SourceLanguage from_interpreter(const char* p, const char* end) {
   return SourceLanguage::kDetect;
 }
 
+// A line of dashes alone is a rule or a YAML document's start, no comment.
+bool only_dashes(const char* p, const char* end) {
+  while (p < end && (*p == '-' || *p == ' ' || *p == '\r')) ++p;
+  return p == end;
+}
+
 }  // namespace
 
 SourceLanguage detect_source_language(const char* text, std::size_t size) {
@@ -65,7 +71,8 @@ SourceLanguage detect_source_language(const char* text, std::size_t size) {
     if (starts_with(p, line_end, "//") || starts_with(p, line_end, "/*") ||
         starts_with(p, line_end, "#include") || starts_with(p, line_end, "#define") ||
         starts_with(p, line_end, "#ifdef") || starts_with(p, line_end, "#ifndef") ||
-        starts_with(p, line_end, "#endif") || starts_with(p, line_end, "#pragma")) {
+        starts_with(p, line_end, "#endif") || starts_with(p, line_end, "#pragma") ||
+        starts_with(p, line_end, "#[") || starts_with(p, line_end, "#![")) {
       ++c_votes;
     } else if (starts_with(p, line_end, "def ") || starts_with(p, line_end, "import ") ||
                starts_with(p, line_end, "\"\"\"") ||
@@ -74,7 +81,7 @@ SourceLanguage detect_source_language(const char* text, std::size_t size) {
       ++python_votes;
     } else if (starts_with(p, line_end, "#") && !(line == text && starts_with(p, end, "#!"))) {
       ++hash_votes;
-    } else if (starts_with(p, line_end, "--")) {
+    } else if (starts_with(p, line_end, "--") && !only_dashes(p, line_end)) {
       ++dash_votes;
     }
     line = line_end + 1;

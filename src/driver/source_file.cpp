@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "analysis/source_comments.h"
 #include "analysis/source_language.h"
@@ -46,6 +47,10 @@ struct SourceRun {
   ItemArray<char> shown{};   // a piece's text, as the pipeline reads it
   ItemArray<char> flowed{};  // what the pipeline makes of it
   std::unique_ptr<OutStream> scratch{};
+  // The body characters for comments: those given, and letters and digits,
+  // so that words that happen to start alike are never taken as a prefix
+  // (the comment's own leader is set aside before).
+  CharSetPtr body_chars{};
 
   const char* at(std::size_t offset) const { return text.begin() + offset; }
   const SourceLine& line(std::size_t k) const { return scan.lines[k]; }
@@ -54,7 +59,9 @@ struct SourceRun {
 // The settings of a run over one piece, put back when it ends.
 class PieceSettings {
  public:
-  PieceSettings(Settings& s, long width) : s_(s), saved_(s) {
+  PieceSettings(Settings& s, long width, CharSetPtr& body_chars)
+      : s_(s), saved_(s), body_chars_(body_chars) {
+    std::swap(s.body_chars, body_chars_);
     s.width = width;
     s.structure = true;
     s.keep_words = true;
@@ -62,6 +69,7 @@ class PieceSettings {
     s.source = 0;
   }
   ~PieceSettings() {
+    std::swap(s_.body_chars, body_chars_);
     s_.width = saved_.width;
     s_.structure = saved_.structure;
     s_.keep_words = saved_.keep_words;
@@ -87,6 +95,7 @@ class PieceSettings {
   };
   Settings& s_;
   Saved saved_;
+  CharSetPtr& body_chars_;
 };
 
 // The text of line k of a piece: after its leader (or head), before its
@@ -176,7 +185,7 @@ bool write_piece(SourceRun& run, const CommentPiece& piece, OutStream& out, Erro
   ErrorMessage refusal;
   bool flowed;
   {
-    PieceSettings piece_settings(run.settings, width);
+    PieceSettings piece_settings(run.settings, width, run.body_chars);
     flowed = process_input(run.settings, in, scratch, refusal);
   }
   scratch.flush();
@@ -254,6 +263,10 @@ bool process_source(Settings& settings, InStream& in, OutStream& out, ErrorMessa
       error_out_of_memory(message);
       return false;
     }
+    CharSetPtr words = charset_parse("_A_a_0", message);
+    if (words == nullptr) return false;
+    run.body_chars = charset_union(*settings.body_chars, *words, message);
+    if (run.body_chars == nullptr) return false;
   }
   std::size_t done = 0;  // offset of the first byte not written yet
   for (const CommentPiece& piece : run.scan.pieces) {
