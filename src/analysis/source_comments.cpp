@@ -729,7 +729,8 @@ struct Builder {
       const std::size_t end = k == b.last ? b.closer : trimmed_end(k);
       std::size_t p = line(k).begin;
       while (p < end && is_blank(static_cast<unsigned char>(t[p]))) ++p;
-      if (p == end) continue;
+      // Blank lines, and rules and frames that stay, do not count.
+      if (p == end || !has_word_byte(t + p, t + end)) continue;
       if (!b.docstring && t[p] == '*') {
         stars = true;
         ++p;
