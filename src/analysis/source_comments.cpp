@@ -271,13 +271,11 @@ struct Scanner {
         const bool triple = at(quote + 1) == q && at(quote + 2) == q;
         std::size_t end;
         if (triple) {
-          const char closer[4] = {static_cast<char>(q), static_cast<char>(q), static_cast<char>(q),
-                                  0};
           std::size_t j = quote + 3;
           for (; j < n; ++j) {
             if (at(j) == '\\') {
               ++j;
-            } else if (starts(j, closer)) {
+            } else if (at(j) == q && at(j + 1) == q && at(j + 2) == q) {
               break;
             }
           }
@@ -520,8 +518,12 @@ bool has_word_byte(const char* p, const char* end) {
 
 bool holds(const char* p, const char* end, const char* word) {
   const std::size_t k = std::strlen(word);
-  for (; p + k <= end; ++p) {
+  while (static_cast<std::size_t>(end - p) >= k) {
+    p = static_cast<const char*>(
+        std::memchr(p, word[0], static_cast<std::size_t>(end - p) - k + 1));
+    if (p == nullptr) return false;
     if (std::memcmp(p, word, k) == 0) return true;
+    ++p;
   }
   return false;
 }

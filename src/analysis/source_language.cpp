@@ -68,6 +68,11 @@ SourceLanguage detect_source_language(const char* text, std::size_t size) {
     if (line_end == nullptr) line_end = end;
     const char* p = line;
     while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
+    // Every vote starts with one of these bytes.
+    if (p == line_end || std::strchr("/#dicf\"-", *p) == nullptr) {
+      line = line_end + 1;
+      continue;
+    }
     if (starts_with(p, line_end, "//") || starts_with(p, line_end, "/*") ||
         starts_with(p, line_end, "#include") || starts_with(p, line_end, "#define") ||
         starts_with(p, line_end, "#ifdef") || starts_with(p, line_end, "#ifndef") ||

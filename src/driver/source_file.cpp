@@ -51,18 +51,17 @@ struct SourceRun {
   // so that words that happen to start alike are never taken as a prefix
   // (the comment's own leader is set aside before).
   CharSetPtr body_chars{};
+  TextRunPtr pipeline{};  // made under the pieces' settings
 
   const char* at(std::size_t offset) const { return text.begin() + offset; }
   const SourceLine& line(std::size_t k) const { return scan.lines[k]; }
 };
 
-// The settings of a run over one piece, put back when it ends.
+// The settings of the runs over the pieces, put back when they end.
 class PieceSettings {
  public:
-  PieceSettings(Settings& s, long width, CharSetPtr& body_chars)
-      : s_(s), saved_(s), body_chars_(body_chars) {
+  PieceSettings(Settings& s, CharSetPtr& body_chars) : s_(s), saved_(s), body_chars_(body_chars) {
     std::swap(s.body_chars, body_chars_);
-    s.width = width;
     s.structure = true;
     s.keep_words = true;
     s.check = false;
@@ -183,11 +182,7 @@ bool write_piece(SourceRun& run, const CommentPiece& piece, OutStream& out, Erro
   InStream in;
   instream_open_memory(in, run.shown.begin(), run.shown.size());
   ErrorMessage refusal;
-  bool flowed;
-  {
-    PieceSettings piece_settings(run.settings, width, run.body_chars);
-    flowed = process_input(run.settings, in, scratch, refusal);
-  }
+  const bool flowed = process_text(*run.pipeline, width, in, scratch, refusal);
   scratch.flush();
   if (scratch.write_failed || error_is_out_of_memory(refusal)) {
     error_out_of_memory(message);
@@ -269,12 +264,17 @@ bool process_source(Settings& settings, InStream& in, OutStream& out, ErrorMessa
     if (run.body_chars == nullptr) return false;
   }
   std::size_t done = 0;  // offset of the first byte not written yet
-  for (const CommentPiece& piece : run.scan.pieces) {
-    const std::size_t start = run.line(piece.first_line).begin;
-    out.write(run.at(done), start - done);
-    if (!write_piece(run, piece, out, message)) return false;
-    done = run.line(piece.end_line - 1).next;
-    if (out.write_failed) return true;  // the caller reports it
+  if (!run.scan.pieces.empty()) {
+    PieceSettings piece_settings(settings, run.body_chars);
+    run.pipeline = make_text_run(settings, message);
+    if (run.pipeline == nullptr) return false;
+    for (const CommentPiece& piece : run.scan.pieces) {
+      const std::size_t start = run.line(piece.first_line).begin;
+      out.write(run.at(done), start - done);
+      if (!write_piece(run, piece, out, message)) return false;
+      done = run.line(piece.end_line - 1).next;
+      if (out.write_failed) return true;  // the caller reports it
+    }
   }
   out.write(run.at(done), run.text.size() - done);
   return true;
