@@ -49,6 +49,27 @@ bool only_dashes(const char* p, const char* end) {
   return p == end;
 }
 
+// A C preprocessor directive: #include, #  define, #if... A space may
+// follow the # before the words no comment starts with; #if, #else and
+// #error count only without one ("# if the file..." is a comment).
+bool preprocessor_line(const char* p, const char* end) {
+  if (p == end || *p != '#') return false;
+  const char* q = p + 1;
+  while (q < end && (*q == ' ' || *q == '\t')) ++q;
+  for (const char* word :
+       {"include", "define", "undef", "ifdef", "ifndef", "endif", "elif", "pragma"}) {
+    if (starts_with(q, end, word)) return true;
+  }
+  return q == p + 1 &&
+         (starts_with(q, end, "if") || starts_with(q, end, "else") || starts_with(q, end, "error"));
+}
+
+// Python's def and class lines end in a colon (Ruby's do not).
+bool ends_in_colon(const char* p, const char* end) {
+  while (end > p && (end[-1] == ' ' || end[-1] == '\r' || end[-1] == '\t')) --end;
+  return end > p && end[-1] == ':';
+}
+
 }  // namespace
 
 SourceLanguage detect_source_language(const char* text, std::size_t size) {
@@ -74,15 +95,13 @@ SourceLanguage detect_source_language(const char* text, std::size_t size) {
       continue;
     }
     if (starts_with(p, line_end, "//") || starts_with(p, line_end, "/*") ||
-        starts_with(p, line_end, "#include") || starts_with(p, line_end, "#define") ||
-        starts_with(p, line_end, "#ifdef") || starts_with(p, line_end, "#ifndef") ||
-        starts_with(p, line_end, "#endif") || starts_with(p, line_end, "#pragma") ||
-        starts_with(p, line_end, "#[") || starts_with(p, line_end, "#![")) {
+        preprocessor_line(p, line_end) || starts_with(p, line_end, "#[") ||
+        starts_with(p, line_end, "#![")) {
       ++c_votes;
-    } else if (starts_with(p, line_end, "def ") || starts_with(p, line_end, "import ") ||
-               starts_with(p, line_end, "\"\"\"") ||
-               (starts_with(p, line_end, "from ") && names(p, line_end, "import")) ||
-               (starts_with(p, line_end, "class ") && line_end > p && line_end[-1] == ':')) {
+    } else if (((starts_with(p, line_end, "def ") || starts_with(p, line_end, "class ")) &&
+                ends_in_colon(p, line_end)) ||
+               starts_with(p, line_end, "import ") || starts_with(p, line_end, "\"\"\"") ||
+               (starts_with(p, line_end, "from ") && names(p, line_end, "import"))) {
       ++python_votes;
     } else if (starts_with(p, line_end, "#") && !(line == text && starts_with(p, end, "#!"))) {
       ++hash_votes;

@@ -23,9 +23,9 @@ inline constexpr long kLastSourceLanguage = 5;
 // A #! line decides by the interpreter it names: python, then sh, bash,
 // perl, ruby, Rscript and the like (#), lua (--), node (C family).
 // Otherwise the lines vote by how they start, after indentation: // or /*
-// or #include-like directives for the C family; def, class, import, from
-// ... import or """ for Python; # for the # languages; -- for the --
-// languages. Python wins over # when it has any vote and # comments are
+// or preprocessor directives for the C family; def and class lines that
+// end in a colon, import, from ... import or """ for Python; # for the #
+// languages; -- (not a line of dashes alone) for the -- languages. Python wins over # when it has any vote and # comments are
 // there; with no vote at all the C family is taken, which touches nothing
 // of a text without /* */ or // comments.
 //

@@ -62,6 +62,9 @@ class PieceSettings {
  public:
   PieceSettings(Settings& s, CharSetPtr& body_chars) : s_(s), saved_(s), body_chars_(body_chars) {
     std::swap(s.body_chars, body_chars_);
+    // A box's border is set aside before; a character that ends two
+    // lines of a comment in one column is no border.
+    if (s.suffix < 0) s.suffix = 0;
     s.structure = true;
     s.keep_words = true;
     s.check = false;
@@ -69,7 +72,7 @@ class PieceSettings {
   }
   ~PieceSettings() {
     std::swap(s_.body_chars, body_chars_);
-    s_.width = saved_.width;
+    s_.suffix = saved_.suffix;
     s_.structure = saved_.structure;
     s_.keep_words = saved_.keep_words;
     s_.check = saved_.check;
@@ -81,12 +84,12 @@ class PieceSettings {
  private:
   struct Saved {
     explicit Saved(const Settings& s)
-        : width(s.width),
+        : suffix(s.suffix),
           structure(s.structure),
           keep_words(s.keep_words),
           check(s.check),
           source(s.source) {}
-    long width;
+    long suffix;
     bool structure;
     bool keep_words;
     bool check;

@@ -21,6 +21,9 @@ TEST(SourceLanguage, GuessedFromTheText) {
       {"#!/usr/bin/env node\n", kC},
       // Otherwise the lines vote.
       {"#include <stdio.h>\n# define X\n", kC},
+      {"#ifndef A\n#  include <b.h>\n# endif\n# note\n", kC},
+      {"# if the file is there\n# else not\nset -e\n", kHash},
+      {"# note\ndef f(x)\n  x\nend\n", kHash},  // Ruby
       {"/*\n * x\n */\nint x;\n", kC},
       {"#[derive(Debug)]\n#[test]\nfn f() {}\n", kC},
       {"import os\n# note\n", kPython},
