@@ -812,7 +812,7 @@ bool reads_as_code(const char* begin, const char* end) {
     return static_cast<std::size_t>(end - begin) >= k && std::memcmp(begin, word, k) == 0;
   };
   for (const char* word : {"#include", "#define", "#if", "#endif", "#else", "#pragma", "#undef",
-                           "import ", "$ ", "vim:", "vi:", "ex:"}) {
+                           "import ", "$ ", "vim:", "vi:", "ex:", ".. "}) {
     if (starts(word)) return true;
   }
   if (holds(begin, end, "-*-")) return true;

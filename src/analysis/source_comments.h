@@ -63,8 +63,9 @@ bool scan_source(const char* text, std::size_t size, SourceLanguage language, So
 
 // Whether the text of a comment line reads as code rather than prose: it
 // ends in ; { } or \, it is a call, an assignment, a directive, an import
-// or a Python compound statement's first line, a shell prompt, or an
-// editor's mode line. Example: "free(r);" and "x = 1" do, "Frees r." does
+// or a Python compound statement's first line, a shell prompt, an
+// editor's mode line, or reStructuredText markup (".. " and a target or
+// directive). Example: "free(r);" and "x = 1" do, "Frees r." does
 // not.
 bool reads_as_code(const char* begin, const char* end);
 

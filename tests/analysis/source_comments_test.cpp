@@ -121,6 +121,7 @@ TEST(SourceComments, ReadsAsCode) {
       {"$ make install", true},
       {"-*- coding: utf-8 -*-", true},
       {"make \\", true},
+      {".. _`a`: https://example.org", true},
       {"Frees r.", false},
       {"See {@link Foo}", false},
       {"a == b is true", false},
