@@ -25,9 +25,10 @@ inline constexpr long kLastSourceLanguage = 5;
 // Otherwise the lines vote by how they start, after indentation: // or /*
 // or preprocessor directives for the C family; def and class lines that
 // end in a colon, import, from ... import or """ for Python; # for the #
-// languages; -- (not a line of dashes alone) for the -- languages. Python wins over # when it has any vote and # comments are
-// there; with no vote at all the C family is taken, which touches nothing
-// of a text without /* */ or // comments.
+// languages; -- (not a line of dashes alone) for the -- languages. Python
+// wins over # when it has any vote and # comments are there; with no vote
+// at all the C family is taken, which touches nothing of a text without
+// /* */ or // comments.
 //
 // Example: "#!/bin/sh\n# Start it.\n" is kHash; "import os\n# Note.\n" is
 // kPython; "-- Count.\nSELECT 1;\n" is kDash.
