@@ -73,6 +73,7 @@ bool ends_in_colon(const char* p, const char* end) {
 }  // namespace
 
 SourceLanguage detect_source_language(const char* text, std::size_t size) {
+  if (size == 0) return SourceLanguage::kC;
   const char* const end = text + size;
   const char* first_end = static_cast<const char*>(std::memchr(text, '\n', size));
   if (first_end == nullptr) first_end = end;

@@ -144,7 +144,7 @@ void write_line(const SourceRun& run, const CommentPiece& piece, bool first, con
                static_cast<std::size_t>(used < piece.box_columns ? piece.box_columns - used : 1));
       out.write(run.at(piece.border_at), piece.border);
     }
-    out.write(closer, closer_length);
+    if (closer_length > 0) out.write(closer, closer_length);
   }
   if (!newline) return;
   if (crlf) out.put('\r');
@@ -273,13 +273,14 @@ bool process_source(Settings& settings, InStream& in, OutStream& out, ErrorMessa
     if (run.pipeline == nullptr) return false;
     for (const CommentPiece& piece : run.scan.pieces) {
       const std::size_t start = run.line(piece.first_line).begin;
-      out.write(run.at(done), start - done);
+      if (start > done) out.write(run.at(done), start - done);
       if (!write_piece(run, piece, out, message)) return false;
       done = run.line(piece.end_line - 1).next;
       if (out.write_failed) return true;  // the caller reports it
     }
   }
-  out.write(run.at(done), run.text.size() - done);
+  // An empty input has no bytes to point at.
+  if (run.text.size() > done) out.write(run.at(done), run.text.size() - done);
   return true;
 }
 
