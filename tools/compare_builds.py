@@ -309,7 +309,7 @@ def random_options(rng, multi=False):
         if rng.random() < 0.2:
             words.append(letter + rng.choice(["", "", "1", "0"]))
     if rng.random() < 0.03:
-        words.append(rng.choice(["E", "x", "w10000", "T0", "8", "72j"]))
+        words.append(rng.choice(["E", "z", "w10000", "T0", "8", "72j"]))
     rng.shuffle(words)
     if len(words) > 2 and rng.random() < 0.3:
         words = ["".join(words[:2])] + words[2:]  # several options in one word

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "analysis/source_language.h"
 #include "driver/help_text.h"
 #include "driver/input_loop.h"
+#include "driver/source_file.h"
 #include "support/memory.h"
 
 namespace kox {
@@ -57,13 +59,18 @@ bool apply_init_words(const char* init, StartupState& state, ErrorMessage& messa
 // before any error the loop met and is the one to report. Under check the
 // text goes to a comparison with the input instead of to `out`, and
 // `changed_line` gets the first input line that would change (0: none).
-bool run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& message,
+bool run(Settings& settings, InStream& in, OutStream& out, ErrorMessage& message,
          long& changed_line) {
+  // A source file, or text.
+  auto process = [&settings](InStream& from, OutStream& to, ErrorMessage& error) {
+    return settings.source != 0 ? process_source(settings, from, to, error)
+                                : process_input(settings, from, to, error);
+  };
   if (settings.check) {
     ByteComparison comparison;
     in.comparison = &comparison;
     out.comparison = &comparison;
-    const bool completed = process_input(settings, in, out, message);
+    const bool completed = process(in, out, message);
     out.flush();  // the rest of the text, into the comparison
     in.comparison = nullptr;
     out.comparison = nullptr;
@@ -80,7 +87,7 @@ bool run(const Settings& settings, InStream& in, OutStream& out, ErrorMessage& m
     changed_line = comparison.changed_line();
     return true;
   }
-  bool completed = process_input(settings, in, out, message);
+  bool completed = process(in, out, message);
   if (out.write_failed) {
     error_write_failed(message);
     return false;
@@ -134,6 +141,10 @@ bool start_up(const char* const* argv, const Environment& env, StartupState& sta
   if (state.asks_to_stop()) return true;
   if (s.Tab == 0) {
     error_set(message, "<Tab> must not be 0.\n");
+    return false;
+  }
+  if (s.source > kLastSourceLanguage) {
+    error_set(message, "<source> must be at most %ld.\n", kLastSourceLanguage);
     return false;
   }
   if (!s.touch) s.touch = s.fit || s.last;

@@ -1,6 +1,7 @@
 #include "driver/input_loop.h"
 
 #include <cstring>
+#include <new>
 
 #include "analysis/line_info.h"
 #include "analysis/paragraph_affixes.h"
@@ -116,9 +117,10 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, bool crlf,
     return true;
   }
   const char* suffix = line.text + length - suffix_len;
-  long fill = s.width - info.prefix_len - suffix_len;
+  const long width = pipeline.format.width;
+  long fill = width - info.prefix_len - suffix_len;
   if (pipeline.utf8) {
-    fill = s.width - static_cast<long>(measure_columns(line.text, line.text + info.prefix_len)) -
+    fill = width - static_cast<long>(measure_columns(line.text, line.text + info.prefix_len)) -
            static_cast<long>(measure_columns(suffix, line.text + length));
   }
   if (fill < 0) {
@@ -237,10 +239,37 @@ bool protected_line(int c, InStream& in, const ReadOptions& read) {
 
 }  // namespace
 
-bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
-  const Pipeline bytes = make_pipeline(s, false);
-  const Pipeline characters = make_pipeline(s, s.utf8);
+// The stages of a run and their storage, built once.
+struct TextRun {
+  TextRun(const Settings& s)
+      : bytes(make_pipeline(s, false)), characters(make_pipeline(s, s.utf8)) {}
+  Pipeline bytes;
+  Pipeline characters;
   Workspace work;
+};
+
+void TextRunDeleter::operator()(TextRun* run) const noexcept {
+  delete run;
+}
+
+TextRunPtr make_text_run(const Settings& settings, ErrorMessage& message) {
+  TextRunPtr run(new (std::nothrow) TextRun(settings));
+  if (run == nullptr) error_out_of_memory(message);
+  return run;
+}
+
+bool process_input(const Settings& s, InStream& in, OutStream& out, ErrorMessage& message) {
+  TextRunPtr run = make_text_run(s, message);
+  return run != nullptr && process_text(*run, s.width, in, out, message);
+}
+
+bool process_text(TextRun& run, long width, InStream& in, OutStream& out, ErrorMessage& message) {
+  run.bytes.format.width = width;
+  run.characters.format.width = width;
+  const Settings& s = run.bytes.settings;
+  const Pipeline& bytes = run.bytes;
+  const Pipeline& characters = run.characters;
+  Workspace& work = run.work;
   bool started = false;  // a protected line or a section with lines was met
   bool owed = false;     // under expel: one blank line is due before the next output
   // Under structure: the blank line whose newline comes next ended in CR

@@ -85,6 +85,13 @@ constexpr OptionRow kOptions[] = {
      .flag = &Settings::check,
      .alone = 1,
      .extension = true},
+    {.letter = 'x',
+     .name = "source",
+     .kind = kNumber,
+     .number = &Settings::source,
+     .unset = 0,
+     .alone = 1,
+     .extension = true},
 };
 
 }  // namespace

@@ -39,6 +39,7 @@ struct Settings {
   std::optional<bool> touch;  // not given: start-up derives it from fit and last
   bool utf8 = false;          // read the text as UTF-8: characters and display columns
   bool check = false;         // write no text; report the first line that would change
+  long source = 0;  // a source file: re-flow its comments alone (a SourceLanguage; 0: off)
 };
 
 // Applies one option word; false after writing the message. A bad word

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace kox {
 
@@ -12,8 +13,16 @@ void error_set(ErrorMessage& message, const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+constexpr char kOutOfMemory[] = "Out of memory.\n";
+}  // namespace
+
 void error_out_of_memory(ErrorMessage& message) {
-  error_set(message, "Out of memory.\n");
+  error_set(message, "%s", kOutOfMemory);
+}
+
+bool error_is_out_of_memory(const ErrorMessage& message) {
+  return std::strcmp(message.text, kOutOfMemory) == 0;
 }
 
 void error_read_failed(ErrorMessage& message) {

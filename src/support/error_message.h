@@ -35,6 +35,7 @@ void error_set(ErrorMessage& message, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 void error_out_of_memory(ErrorMessage& message);
+bool error_is_out_of_memory(const ErrorMessage& message);
 
 // Standard input or output failed: input was lost, or output was not
 // written.

@@ -148,7 +148,17 @@ void OutStream::flush() {
     return;
   }
   if (fd < 0) {
-    if (sink != nullptr) sink->append(reinterpret_cast<const char*>(data), left);
+    if (collect != nullptr) {
+      ErrorMessage ignored;
+      const std::size_t held = collect->size();
+      if (!collect->resize(held + left, ignored)) {
+        write_failed = true;
+        return;
+      }
+      std::memcpy(collect->begin() + held, data, left);
+    } else if (sink != nullptr) {
+      sink->append(reinterpret_cast<const char*>(data), left);
+    }
     return;
   }
   while (left > 0 && !write_failed) {
@@ -168,6 +178,7 @@ void outstream_open_fd(OutStream& out, int fd) {
   out.length = 0;
   out.fd = fd;
   out.sink = nullptr;
+  out.collect = nullptr;
   out.comparison = nullptr;
   out.write_failed = false;
 }
@@ -176,8 +187,14 @@ void outstream_open_string(OutStream& out, std::string* sink) {
   out.length = 0;
   out.fd = -1;
   out.sink = sink;
+  out.collect = nullptr;
   out.comparison = nullptr;
   out.write_failed = false;
+}
+
+void outstream_open_collect(OutStream& out, ItemArray<char>* collect) {
+  outstream_open_string(out, nullptr);
+  out.collect = collect;
 }
 
 }  // namespace kox

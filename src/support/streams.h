@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/byte_comparison.h"
+#include "support/item_array.h"
 #include "support/memory.h"
 
 namespace kox {
@@ -79,6 +80,9 @@ struct OutStream {
   std::size_t length = 0;
   int fd = -1;
   std::string* sink = nullptr;  // used when fd is -1
+  // Used when fd is -1 in place of sink: a failure to grow it is a failed
+  // write, so that a run collecting text in memory meets no exception.
+  ItemArray<char>* collect = nullptr;
   // When set, takes every byte in place of fd and sink: nothing is written.
   ByteComparison* comparison = nullptr;
   bool write_failed = false;
@@ -124,5 +128,7 @@ void outstream_open_fd(OutStream& out, int fd);
 // Appends everything written to *sink; reserve room in it beforehand when
 // allocations are being made to fail.
 void outstream_open_string(OutStream& out, std::string* sink);
+// Appends everything written to *collect.
+void outstream_open_collect(OutStream& out, ItemArray<char>* collect);
 
 }  // namespace kox

@@ -77,6 +77,25 @@ TEST_F(Vim, GqOnOneParagraphLeavesTheOthers) {
             std::string("Keep this line\nas it is.\n\n") + kReflowed);
 }
 
+// Under x, gq over a whole function re-flows its comment or docstring
+// and leaves the code, tabs included.
+TEST_F(Vim, GqOverAFunctionReflowsItsCommentsAlone) {
+  const std::string c =
+      "/*\n * Frees the\n * record.\n */\nvoid free_record(struct record *r)\n{\n"
+      "\tfree(r);  /* done */\n}\n";
+  const std::string kox_c = vim_escaped(std::string(KOX_EXECUTABLE) + " w30 x2");
+  EXPECT_EQ(edit(c, {"set formatprg=" + kox_c, "normal! gggqG"}),
+            "/*\n * Frees the record.\n */\nvoid free_record(struct record *r)\n{\n"
+            "\tfree(r);  /* done */\n}\n");
+  const std::string py =
+      "def area(r):\n    \"\"\"Area.\n\n    Of a\n    circle.\n    \"\"\"\n"
+      "    # Pi times\n    # r squared.\n    return 3.14 * r * r\n";
+  const std::string kox_py = vim_escaped(std::string(KOX_EXECUTABLE) + " w30 x3");
+  EXPECT_EQ(edit(py, {"set formatprg=" + kox_py, "normal! gggqG"}),
+            "def area(r):\n    \"\"\"Area.\n\n    Of a circle.\n    \"\"\"\n"
+            "    # Pi times r squared.\n    return 3.14 * r * r\n");
+}
+
 TEST_F(Vim, BangFiltersARange) {
   std::string command = std::string("2,$!") + KOX_EXECUTABLE + " w30 q i";
   std::string text = std::string("Subject: foxes\n") + kReply;

@@ -200,13 +200,16 @@ TEST(StartupTest, StopsAtTheFirstWordThatFailsOrAsks) {
       {{{"KOXINIT", "w50 B=_z w55"}}, {"w60"}, "Bad charset syntax: _z\n", 0, 0, 50},
       {{}, {"w50", "version", "help", "w60"}, "", 0, 1, 50},
       {{}, {"w50", "help", "version", "zz"}, "", 1, 0, 50},
-      {{}, {"w50", "w80x", "w60"}, "Bad argument: w80x\n", 1, 0, 80},
+      {{}, {"w50", "w80z", "w60"}, "Bad argument: w80z\n", 1, 0, 80},
       // Tab is checked only after every word, and only when none stopped.
       {{}, {"T0", "w50"}, "<Tab> must not be 0.\n", 0, 0, 50},
       {{}, {"T0", "zz"}, "Bad argument: zz\n", 1, 0, 72},
       {{}, {"T0", "help"}, "", 1, 0, 72},
       {{{"KOXINIT", "T0"}}, {"T4"}, "", 0, 0, 72},
       {{{"KOXINIT", "T4"}}, {"T0"}, "<Tab> must not be 0.\n", 0, 0, 72},
+      // So is the source language: five numbers name one.
+      {{}, {"x6", "w50"}, "<source> must be at most 5.\n", 0, 0, 50},
+      {{{"KOXINIT", "x9"}}, {"x5", "w40"}, "", 0, 0, 40},
   };
   for (const Case& c : cases) {
     StartupRun run(c.args, c.vars);
@@ -279,7 +282,7 @@ TEST(EntryTest, ReportsGoToTheRightStreamWithTheRightStatus) {
       {{}, {"-version"}, "kox 1.50\n", "", 0},
       {{}, {"version", "help"}, "kox 1.50\n", "", 0},
       {{}, {"help", "version"}, kHelp, "", 0},
-      {{}, {"w80x"}, "kox error:\nBad argument: w80x\n" + kHelp, "", 1},
+      {{}, {"w80z"}, "kox error:\nBad argument: w80z\n" + kHelp, "", 1},
       {{}, {"B=_z"}, "kox error:\nBad charset syntax: _z\n", "", 1},
       {{{"KOXBODY", "_z"}}, {}, "kox error:\nBad charset syntax: _z\n" + kHelp, "", 1},
       {{{"KOXQUOTE", "_x4"}}, {}, "kox error:\nBad charset syntax: _x4\n" + kHelp, "", 1},

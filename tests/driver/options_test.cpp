@@ -39,7 +39,7 @@ TEST(OptionTable, LettersAndWordsAreUnique) {
       EXPECT_EQ(find_option_letter(row.letter), &row) << key;
     }
   }
-  EXPECT_EQ(find_option_letter('x'), nullptr);
+  EXPECT_EQ(find_option_letter('z'), nullptr);
   EXPECT_EQ(find_option_letter(0), nullptr);
 }
 

@@ -195,7 +195,7 @@ TEST(SettingsTest, BadWordsKeepWhatCameBeforeTheBadLetter) {
        1,
        0,
        "Bad argument: help \n"},
-      {{"w80x"}, [](Settings& s) { s.width = 80; }, 1, 0, "Bad argument: w80x\n"},
+      {{"w80z"}, [](Settings& s) { s.width = 80; }, 1, 0, "Bad argument: w80z\n"},
       {{"E1z"}, [](Settings& s) { s.Err = 1; }, 1, 0, "Bad argument: E1z\n"},
       {{"-jz"}, [](Settings& s) { s.just = 1; }, 1, 0, "Bad argument: -jz\n"},
       {{"j-1"}, [](Settings& s) { s.just = 1; }, 1, 0, "Bad argument: j-1\n"},
@@ -204,7 +204,7 @@ TEST(SettingsTest, BadWordsKeepWhatCameBeforeTheBadLetter) {
       {{"Bx"}, nullptr, 1, 0, "Bad argument: Bx\n"},
       {{"-P"}, nullptr, 1, 0, "Bad argument: -P\n"},
       {{"Q*a"}, nullptr, 1, 0, "Bad argument: Q*a\n"},
-      {{"x"}, nullptr, 1, 0, "Bad argument: x\n"},
+      {{"z"}, nullptr, 1, 0, "Bad argument: z\n"},
   };
   for (const WordCase& c : cases) check_words(c);
 }

@@ -166,6 +166,10 @@ Model model_startup(const FuzzRun& run) {
     m.message = "<Tab> must not be 0.\n";
     return m;
   }
+  if (m.values.source > 5) {
+    m.message = "<source> must be at most 5.\n";
+    return m;
+  }
   if (!m.values.touch) m.values.touch = m.values.fit || m.values.last;
   return m;
 }
