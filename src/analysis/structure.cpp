@@ -516,6 +516,26 @@ bool is_entry(const View& v) {
   return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
 }
 
+// Where the lines after an entry's first go: as deep as its next line
+// when that is deeper, else 4 columns deeper than the entry, so that the
+// entry's text stays inside it (a docstring's [Args:] reads a line as
+// deep as the entry as the next entry). Given as an item's text start:
+// bytes from the line start, counted in characters after the entry's
+// start and short of its last character, as an item's text start is.
+// E.g. [  a: the first value] alone: 2 + 4 = 6; followed by [      more],
+// 6 as well; [  a: x]: 5, before the [x].
+template <class Stepper>
+long entry_hang(const View& v, const View& next, bool next_deeper) {
+  const long hang = next_deeper ? next.indent - v.indent : 4;
+  long pos = v.start;
+  for (long k = 0; k < hang; ++k) {
+    const auto step = static_cast<long>(Stepper::step(v.text + pos, v.text + v.end).length);
+    if (pos + step >= v.end) break;
+    pos += step;
+  }
+  return pos;
+}
+
 // Rule 7, doc tags (see doc_tag_at()) after the indentation: [@param x],
 // [\return y], [:raises E:].
 bool starts_doc_tag(const View& v) {
@@ -781,7 +801,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       state.item_column = v.start;
       state.prose_indent = v.depth + marker.columns + (text_start - v.start - marker.bytes);
     } else {
-      if ((entry_min >= 0 && is_entry(v)) || starts_doc_tag(v)) {
+      if (entry_min >= 0 && is_entry(v)) {
+        record.flags |= LINE_STARTS_PARAGRAPH;
+        record.item_prefix_len = entry_hang<Stepper>(v, next, next_deeper);
+      } else if (starts_doc_tag(v)) {
         record.flags |= LINE_STARTS_PARAGRAPH;
       }
       state.prose_indent = v.depth;

@@ -178,7 +178,7 @@ TEST(Structure, Code) {
        {"    \"\"\"Add two numbers.", "", "    Args:", "        a: The first number, which",
         "            may be long.", "        b: The second.", "",
         "    Returns:", "        The sum of both.", "", "    >>> add(1, 2)", "    3", "    \"\"\""},
-       {"P", "", "V", "P", ".", "P", "", "V", "P", "", "V", "V", "V"}},
+       {"P", "", "V", "I12", ".", "I12", "", "V", "P", "", "V", "V", "V"}},
       {"code after Example:", {"Example:", "", "    run(x)", "Done."}, {"V", "", "V", "P"}},
       {"after a label for code, any depth is code; two words may end in output",
        {"// Example:", "//    int x = 1;", "// IR output:", "//  %0 = call", "// Done here."},
@@ -320,7 +320,9 @@ TEST(Structure, TrailersAndHeaders) {
        {"Notes.", "", "FUNCTION:    New", "DESCRIPTION:", "  Makes one."},
        {"P", "", "P", "V", "P"}},
       {"a mail header", {"From: A <a@example.com>", "Subject: Hello there"}, {"V", "V"}},
-      {"entries under [Args:] are no trailers", {"Args:", "  a: one", "  b: two"}, {"V", "P", "P"}},
+      {"entries under [Args:] are no trailers",
+       {"Args:", "  a: one", "  b: two"},
+       {"V", "I6", "I6"}},
   };
   check_all(cases);
 }
@@ -337,7 +339,7 @@ TEST(Structure, DocTags) {
        {"V", "P", "V", "P", "P", "V"}},
       {"a paragraph may end in a [Word:] line",
        {"Do it as", "follows:", "  x: y"},
-       {"P", ".", "P"}},
+       {"P", ".", "I5"}},
       {"a definition list under a line ending in a colon",
        {"    Attributes control wrapping:", "      width (default: 70)",
         "        the maximum width of", "        wrapped lines", "      tabsize (default: 8)",
@@ -345,7 +347,7 @@ TEST(Structure, DocTags) {
        {"P", "V", "P", ".", "V", "P"}},
       {"entries under a line ending in a colon",
        {"Options are:", "  size: the size,", "    in bytes", "  name: the name"},
-       {"P", "P", ".", "P"}},
+       {"P", "I4", ".", "I6"}},
       {"the sections of a NumPy docstring",
        {"Parameters", "----------", "x : int", "    The x value,", "    used twice.", "y : float",
         "    The y."},
