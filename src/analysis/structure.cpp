@@ -275,13 +275,22 @@ bool is_delimiter(const View& v) {
 // [-v, --verbose  be loud] both have a gap ending at column 17. A line
 // keeps the first few of its gaps, counted in columns from the line start.
 // Two spaces after [.], [!] or [?] end a sentence and make no gap, so
-// that prose written that way never lines up by chance; three or more are
-// a gap, as before the border of a box: [ * the Software.      *].
+// that prose written that way never lines up by chance. Nor do the spaces
+// before a box's right border, the marks without a letter or digit that
+// end the line: the lines of [ * Some text   *] and [ * in a box.   *]
+// are prose in a box, whatever words end them.
 struct Gaps {
   static constexpr int kMost = 8;
   long column[kMost] = {};
   int count = 0;
 };
+
+bool ends_in_border(const char* p, const char* end) {
+  for (; p < end; p += Utf8Stepper::step(p, end).length) {
+    if (*p == ' ' || Utf8Stepper::letter_class(p, end) != CharClass::none) return false;
+  }
+  return true;
+}
 
 template <class Stepper>
 Gaps gaps_of(const View& v) {
@@ -298,7 +307,7 @@ Gaps gaps_of(const View& v) {
       ++p;
       continue;
     }
-    if (spaces >= 3 || (spaces == 2 && before != '.' && before != '!' && before != '?')) {
+    if (spaces >= 2 && before != '.' && before != '!' && before != '?' && !ends_in_border(p, end)) {
       gaps.column[gaps.count++] = column;
     }
     spaces = 0;

@@ -237,10 +237,13 @@ TEST(Structure, Tables) {
       {"two spaces between sentences make no gap",
        {"One two.  Three", "Fou five.  Six"},
        {"P", "."}},
-      {"three or more do: a box's border after a sentence",
-       {"/*******************", " * the Software.   *", " * and this text   *",
+      {"nor do the spaces before a box's right border",
+       {"/*******************", " * and this text   *", " * in a box.       *",
         " *******************/"},
-       {"V", "V", "V", "V"}},
+       {"V", "P", ".", "V"}},
+      {"a last column of marks is no border when another gap comes first",
+       {"| a    | b    |", "| cc   | dd   |"},
+       {"V", "V"}},
   };
   check_all(cases);
 }
