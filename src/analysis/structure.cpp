@@ -152,14 +152,17 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
 
 // Rule 12, lines without text: no letter, digit or body character between
 // the leader and the end of the body. E.g. [/**], [ */], [#], [--],
-// [* * *], [    """] and [===] have none; [-- a] has one. In the UTF-8
-// mode a letter or digit beyond ASCII is text whatever the body
-// characters are.
+// [* * *], [    """] and [===] have none; [-- a] has one. A letter or
+// digit beyond ASCII is text whatever the body characters are, in the
+// byte mode too, where its bytes are read as UTF-8 for this alone: a line
+// of Cyrillic words is prose there as well, so that whether a line passes
+// through never hangs on where the last run broke the lines. Box drawing
+// ([───]) and bullets ([•]) are no letters.
 template <class Stepper>
 bool has_text(const View& v, const CharTable& body_chars) {
   const char* end = v.text + v.end;
   for (const char* p = v.text + v.start; p < end; p += Stepper::step(p, end).length) {
-    if (Stepper::letter_class(p, end) != CharClass::none ||
+    if (Utf8Stepper::letter_class(p, end) != CharClass::none ||
         Stepper::is_member(body_chars, p, end)) {
       return true;
     }
@@ -272,12 +275,22 @@ bool is_delimiter(const View& v) {
 // [-v, --verbose  be loud] both have a gap ending at column 17. A line
 // keeps the first few of its gaps, counted in columns from the line start.
 // Two spaces after [.], [!] or [?] end a sentence and make no gap, so
-// that prose written that way never lines up by chance.
+// that prose written that way never lines up by chance. Nor do the spaces
+// before a box's right border, the marks without a letter or digit that
+// end the line: the lines of [ * Some text   *] and [ * in a box.   *]
+// are prose in a box, whatever words end them.
 struct Gaps {
   static constexpr int kMost = 8;
   long column[kMost] = {};
   int count = 0;
 };
+
+bool ends_in_border(const char* p, const char* end) {
+  for (; p < end; p += Utf8Stepper::step(p, end).length) {
+    if (*p == ' ' || Utf8Stepper::letter_class(p, end) != CharClass::none) return false;
+  }
+  return true;
+}
 
 template <class Stepper>
 Gaps gaps_of(const View& v) {
@@ -294,7 +307,7 @@ Gaps gaps_of(const View& v) {
       ++p;
       continue;
     }
-    if (spaces >= 2 && before != '.' && before != '!' && before != '?') {
+    if (spaces >= 2 && before != '.' && before != '!' && before != '?' && !ends_in_border(p, end)) {
       gaps.column[gaps.count++] = column;
     }
     spaces = 0;
@@ -792,9 +805,11 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       record.prefix_len = v.text[v.lead] == ' ' ? v.lead + 1 : v.lead;
     }
     const Marker marker = item_marker(v.text, v.start, v.end);
+    long text_indent = v.indent;  // where the line's text begins: after an item's marker
     if (marker.bytes > 0) {
       long text_start = v.start + marker.bytes;
       while (text_start < v.end && v.text[text_start] == ' ') ++text_start;
+      text_indent = v.indent + marker.columns + (text_start - v.start - marker.bytes);
       record.flags |= LINE_STARTS_PARAGRAPH;
       record.item_prefix_len = text_start;
       record.prefix_len = v.lead;
@@ -821,7 +836,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     }
     state.literal = introduces_literal(v);
     state.code_may_start = state.literal;
-    if (!state.literal && v.text[v.end - 1] == ':' && next_deeper) {
+    // Entries stand deeper than the text of the line before them: under
+    // [- The list of codes:] the line [  9 (TAB), 10 (LF)] continues the
+    // item, as it would continue the paragraph [The list of codes:].
+    if (!state.literal && v.text[v.end - 1] == ':' && next_deeper && next.indent > text_indent) {
       entry_min = v.indent + 1;
       starts_next = true;
     }

@@ -127,6 +127,10 @@ TEST(Structure, ListItems) {
       {"a list inside a comment",
        {"/**", " * The steps are:", " * - one", " * - two", " */"},
        {"V", "P", "I5", "I5", "V"}},
+      // Entries must stand deeper than the item's text, not its marker.
+      {"an item ending in a colon goes on under its text",
+       {"- The codes:", "  9 (TAB), 10 (LF).", "- More:", "    a: the a"},
+       {"I2", ".", "I2", "P"}},
   };
   check_all(cases);
 }
@@ -233,6 +237,13 @@ TEST(Structure, Tables) {
       {"two spaces between sentences make no gap",
        {"One two.  Three", "Fou five.  Six"},
        {"P", "."}},
+      {"nor do the spaces before a box's right border",
+       {"/*******************", " * and this text   *", " * in a box.       *",
+        " *******************/"},
+       {"V", "P", ".", "V"}},
+      {"a last column of marks is no border when another gap comes first",
+       {"| a    | b    |", "| cc   | dd   |"},
+       {"V", "V"}},
   };
   check_all(cases);
 }
@@ -363,8 +374,15 @@ TEST(Structure, DocTags) {
 TEST(Structure, LinesWithoutText) {
   const Case cases[] = {
       {"comment marks alone", {"/**", " */", "#", "--", "-- a comment"}, {"V", "V", "V", "V", "P"}},
-      {"letters beyond ASCII are text under UTF-8 only", {"\u65e5\u672c", "x"}, {"V", "P"}},
-      {"the same under UTF-8", {"\u65e5\u672c", "x"}, {"P", "."}, {.utf8 = true}},
+      // In the byte mode too, so that a line of Cyrillic words passes
+      // through or not whatever ASCII the last run broke onto it.
+      {"letters beyond ASCII are text, box drawing is none",
+       {"\u65e5\u672c", "\u0432\u0435\u043b\u0438\u043a\u0443", "", "\u2500\u2500\u2500"},
+       {"P", ".", "", "V"}},
+      {"the same under UTF-8",
+       {"\u65e5\u672c", "\u0432\u0435\u043b\u0438\u043a\u0443", "", "\u2500\u2500\u2500"},
+       {"P", ".", "", "V"},
+       {.utf8 = true}},
   };
   check_all(cases);
 }

@@ -133,6 +133,25 @@ TEST(SafeLineStartsTest, NoLineStartsWithAMarker) {
   EXPECT_EQ(format({{"abcd -"}, {}, o, {}}).text, "abcd\n-\n");
 }
 
+// Nor does a line end so that it reads otherwise the next time. At width
+// 10 [x $< | grep y |] breaks best as [x $< |] and [grep y |], whose
+// shared ending [ |] would read as a right border; under m [grep] stays
+// with the [|] before it, which only the last line may end in. At width 7
+// [see C:\ for it] would end its first line in a backslash, a hard line
+// break the next time.
+TEST(SafeLineStartsTest, NoLineEndsLikeTheLastOrInABackslash) {
+  FormatOptions o = options(10);
+  EXPECT_EQ(format({{"x $< | grep y |"}, {}, o, {}}).text, "x $< |\ngrep y |\n");
+  o.structure = true;
+  EXPECT_EQ(format({{"x $< | grep y |"}, {}, o, {}}).text, "x\n$< | grep\ny |\n");
+  // A last word with a letter makes no border.
+  EXPECT_EQ(format({{"x $< | grep y |z"}, {}, o, {}}).text, "x $< |\ngrep y |z\n");
+  o.width = 7;
+  EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see\nC:\\ for\nit\n");
+  o.structure = false;
+  EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see C:\\\nfor it\n");
+}
+
 // A list item's later lines keep the first line's share of the prefix,
 // the leader, and hang under the text, whatever the input's later lines
 // held (here the lazy continuation [three four]).
