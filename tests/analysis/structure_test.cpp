@@ -130,7 +130,7 @@ TEST(Structure, ListItems) {
       // Entries must stand deeper than the item's text, not its marker.
       {"an item ending in a colon goes on under its text",
        {"- The codes:", "  9 (TAB), 10 (LF).", "- More:", "    a: the a"},
-       {"I2", ".", "I2", "P"}},
+       {"I2", ".", "I2", "I8"}},
   };
   check_all(cases);
 }
