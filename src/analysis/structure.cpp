@@ -726,6 +726,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       }
     } else if (k < headers || html_block || state.html_comment) {
       if (ends_html_comment) state.html_comment = false;
+      // Code may follow a header block as it follows prose: deeper than
+      // its least indented line. E.g. [Usage: run it], [], [    make x].
+      if (k < headers && (k == 0 || v.depth < state.prose_indent)) state.prose_indent = v.depth;
     } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
                (run == Run::code && v.depth >= code_threshold)) {
     } else if (!underline && opens_fence(v, state)) {
