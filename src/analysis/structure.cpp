@@ -517,8 +517,7 @@ bool introduces_code(const View& v) {
 // 70)] passes through, [the width] and the entry [size: the size] start
 // paragraphs. [a sentence: with words] is no entry.
 bool is_entry(const View& v) {
-  long i = v.start;
-  while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '.' || v.at(i) == '*') ++i;
+  long i = entry_name_end(v.text, v.start, v.end);
   if (i == v.start) return false;
   if (v.at(i) == ' ' && v.at(i + 1) == '(') {
     i += 2;

@@ -21,8 +21,8 @@ bool repeats(const char* text, long bytes, char c, long count) {
 }  // namespace
 
 // E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
-// [|cell] and [```sh] start blocks; [-x], [1.5], [#1], [#######], [\c]
-// and [~~] do not.
+// [|cell], [```sh] and [name:] start blocks; [-x], [1.5], [#1],
+// [#######], [\c], [~~] and [a:b] do not.
 bool starts_block(const char* text, long bytes) {
   if (bytes <= 0) return false;
   const char c = text[0];
@@ -31,6 +31,7 @@ bool starts_block(const char* text, long bytes) {
   if (repeats(text, bytes, '-', 1) || repeats(text, bytes, '=', 1)) return true;
   if (bytes <= 6 && repeats(text, bytes, '#', 1)) return true;
   if (bytes == 2 && c == '.' && text[1] == '.') return true;  // a directive
+  if (entry_word(text, bytes)) return true;
   return bytes >= 3 && (c == '`' || c == '~') && text[1] == c && text[2] == c;
 }
 

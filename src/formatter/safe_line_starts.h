@@ -13,7 +13,8 @@ namespace kox {
 // Whether a line that began with the word [text, text + bytes) would start
 // a block: a list marker or a doc tag (as the structure of a text is read);
 // one to six `#`; a run of `=` or of `-`; `..`; a word that starts with `>`
-// or `|`, or with three backticks or three tildes.
+// or `|`, or with three backticks or three tildes; an entry's name and its
+// colon ([name:]), which under a line ending in a colon opens an entry.
 bool starts_block(const char* text, long bytes);
 
 // Marks WORD_GLUED on every word but the first that starts_block() says
