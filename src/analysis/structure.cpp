@@ -515,37 +515,27 @@ bool introduces_code(const View& v) {
 // indented under it passes through. E.g. [Attributes:], [  width (default:
 // 70)], [    the width], [  size: the size]: the term [width (default:
 // 70)] passes through, [the width] and the entry [size: the size] start
-// paragraphs. [a sentence: with words] is no entry.
-bool is_entry(const View& v) {
+// paragraphs. [a sentence: with words] is no entry. An entry's text
+// starts after its colon and the spaces after it, and its later lines
+// hang under that text as a list item's do. The text's start, or 0 for
+// no entry: [  size: the size] gives 8; [x:] gives 2, the end.
+long entry_text(const View& v) {
   long i = entry_name_end(v.text, v.start, v.end);
-  if (i == v.start) return false;
+  if (i == v.start) return 0;
   if (v.at(i) == ' ' && v.at(i + 1) == '(') {
     i += 2;
     while (i < v.end && v.at(i) != ')' && v.at(i) != '(') ++i;
-    if (v.at(i) != ')') return false;
+    if (v.at(i) != ')') return 0;
     ++i;
   }
-  return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
+  if (v.at(i) != ':' || (i + 1 < v.end && v.at(i + 1) != ' ')) return 0;
+  ++i;
+  while (v.at(i) == ' ') ++i;
+  return i;
 }
 
-// Where the lines after an entry's first go: as deep as its next line
-// when that is deeper, else 4 columns deeper than the entry, so that the
-// entry's text stays inside it (a docstring's [Args:] reads a line as
-// deep as the entry as the next entry). Given as an item's text start:
-// bytes from the line start, counted in characters after the entry's
-// start and short of its last character, as an item's text start is.
-// E.g. [  a: the first value] alone: 2 + 4 = 6; followed by [      more],
-// 6 as well; [  a: x]: 5, before the [x].
-template <class Stepper>
-long entry_hang(const View& v, const View& next, bool next_deeper) {
-  const long hang = next_deeper ? next.indent - v.indent : 4;
-  long pos = v.start;
-  for (long k = 0; k < hang; ++k) {
-    const auto step = static_cast<long>(Stepper::step(v.text + pos, v.text + v.end).length);
-    if (pos + step >= v.end) break;
-    pos += step;
-  }
-  return pos;
+bool is_entry(const View& v) {
+  return entry_text(v) > 0;
 }
 
 // Rule 7, doc tags (see doc_tag_at()) after the indentation: [@param x],
@@ -818,9 +808,13 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       state.item_column = v.start;
       state.prose_indent = v.depth + marker.columns + (text_start - v.start - marker.bytes);
     } else {
-      if (entry_min >= 0 && is_entry(v)) {
+      const long entry = entry_min >= 0 ? entry_text(v) : 0;
+      if (entry > 0) {
         record.flags |= LINE_STARTS_PARAGRAPH;
-        record.item_prefix_len = entry_hang<Stepper>(v, next, next_deeper);
+        if (entry < v.end) {
+          record.item_prefix_len = entry;
+          record.prefix_len = v.lead;
+        }
       } else if (starts_doc_tag(v)) {
         record.flags |= LINE_STARTS_PARAGRAPH;
       }

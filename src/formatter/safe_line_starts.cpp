@@ -83,8 +83,11 @@ bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long bod
     const long bytes = words.bytes(k);
     const char* text = texts.next(w, bytes);
     const long joined = run + gap_before(w) + w.len;
+    // Under k a run wider than the body stands whole on its line, but an
+    // entry's name would open no more than a paragraph: it is glued only
+    // where the run fits.
     if (k > 0 && (w.flags & WORD_CONTINUES) == 0 && (after_bad_end || starts_block(text, bytes)) &&
-        (keep_words || joined <= body_width)) {
+        (joined <= body_width || (keep_words && (after_bad_end || !entry_word(text, bytes))))) {
       w.flags |= WORD_GLUED;
       glued = true;
       run = joined;

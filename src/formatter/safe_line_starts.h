@@ -24,7 +24,8 @@ bool starts_block(const char* text, long bytes);
 // letter or digit (the lines would share it as a right border). A word is
 // left free where the run it would join (the words back to the last free
 // one) could not fit `body_width`, unless such runs are kept whole
-// (`keep_words`). Returns whether any word was glued.
+// (`keep_words`) and the word is more than an entry's name. Returns
+// whether any word was glued.
 bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long body_width,
                        bool keep_words);
 

@@ -130,7 +130,7 @@ TEST(Structure, ListItems) {
       // Entries must stand deeper than the item's text, not its marker.
       {"an item ending in a colon goes on under its text",
        {"- The codes:", "  9 (TAB), 10 (LF).", "- More:", "    a: the a"},
-       {"I2", ".", "I2", "I8"}},
+       {"I2", ".", "I2", "I7"}},
   };
   check_all(cases);
 }
@@ -182,7 +182,7 @@ TEST(Structure, Code) {
        {"    \"\"\"Add two numbers.", "", "    Args:", "        a: The first number, which",
         "            may be long.", "        b: The second.", "",
         "    Returns:", "        The sum of both.", "", "    >>> add(1, 2)", "    3", "    \"\"\""},
-       {"P", "", "V", "I12", ".", "I12", "", "V", "P", "", "V", "V", "V"}},
+       {"P", "", "V", "I11", ".", "I11", "", "V", "P", "", "V", "V", "V"}},
       {"code after Example:", {"Example:", "", "    run(x)", "Done."}, {"V", "", "V", "P"}},
       {"after a label for code, any depth is code; two words may end in output",
        {"// Example:", "//    int x = 1;", "// IR output:", "//  %0 = call", "// Done here."},
@@ -336,7 +336,7 @@ TEST(Structure, TrailersAndHeaders) {
        {"V", "", "V", "V"}},
       {"entries under [Args:] are no trailers",
        {"Args:", "  a: one", "  b: two"},
-       {"V", "I6", "I6"}},
+       {"V", "I5", "I5"}},
   };
   check_all(cases);
 }
@@ -361,7 +361,7 @@ TEST(Structure, DocTags) {
        {"P", "V", "P", ".", "V", "P"}},
       {"entries under a line ending in a colon",
        {"Options are:", "  size: the size,", "    in bytes", "  name: the name"},
-       {"P", "I4", ".", "I6"}},
+       {"P", "I8", ".", "I8"}},
       {"the sections of a NumPy docstring",
        {"Parameters", "----------", "x : int", "    The x value,", "    used twice.", "y : float",
         "    The y."},
