@@ -72,7 +72,7 @@ class Window {
 };
 
 // Sets every word's extent. A word longer than any width line breaking
-// is given (at most 65533; the width option stops at 9999) fits no line,
+// is given (at most 32766; the width option stops at 9999) fits no line,
 // and neither does the most its extent can hold.
 void set_extents(WordList& words) {
   for (Word& w : words) {
@@ -81,59 +81,113 @@ void set_extents(WordList& words) {
   }
 }
 
-// Word::rating and Word::break_at are the passes' two working values per
-// word. Each meaning they take has its accessor below, and the passes read
-// and write them through it alone; break_at ends with the meaning its name
-// says, the first word of the next line (next_line()).
+// Word::break_at is the passes' working storage, 32 bits per word, which
+// each pass splits into two halves of 16 bits; the names below are the
+// only way the passes read and write it. Every number kept there is at
+// most the width (below 2^16), or counts the words of one line: those are
+// at most the width plus one, since every word of a line but the first
+// takes a column or more of it. The totals of the second passes, which
+// can be far larger, are kept only for the words of one line ahead, in a
+// ring (Totals). break_at ends with the meaning its name says, the first
+// word of the next line (next_line()).
+//
+// The high half holds, plus one so that -1 fits, the best shortest line
+// of the words from this one to the end (bottleneck()), or the least
+// widest need of a justified breaking of them (break_justified()'s first
+// pass). The low half holds the longest line of the breaking that
+// bottleneck<true> found from this word, or the words of this word's
+// longest candidate, which the first pass of each method finds and the
+// second at the same width reads back instead of finding it again.
+long value_to_end(const Word& word) {
+  return static_cast<long>(word.break_at >> 16) - 1;
+}
+unsigned low_half(const Word& word) {
+  return word.break_at & 0xFFFF;
+}
+void set_value_and_low(Word& word, long value, std::size_t low) {
+  word.break_at = static_cast<WordIndex>(static_cast<std::size_t>(value + 1) << 16 | low);
+}
+long longest_line_found(const Word& word) {
+  return low_half(word);
+}
+// Just past the last word of the longest candidate of word k.
+std::size_t longest_stop(const Word& word, std::size_t k) {
+  return k + low_half(word);
+}
 
-// rating: the best shortest line of the words from this one to the end
-// (bottleneck()), or the least widest need of a justified breaking of
-// them (break_justified()'s first pass).
-std::int64_t& value_to_end(Word& word) {
-  return word.rating;
+// In least_longest_line()'s search: the low half holds the sum of the
+// extents of the words before this one (its position) modulo 2^16, which
+// gives the exact difference of two positions less than 2^16 apart; the
+// high half the least longest line of the lines before this word, or
+// kNotFound.
+constexpr unsigned kNotFound = 0xFFFF;  // above every width
+unsigned position(const Word& word) {
+  return low_half(word);
 }
-// rating: the sum of the extents of the words before this one
-// (least_longest_line()).
-std::int64_t& position(Word& word) {
-  return word.rating;
+unsigned longest_before(const Word& word) {
+  return word.break_at >> 16;
 }
-// rating: the least total of the second passes from this word to the
-// end, -1 when no breaking from it is allowed.
-std::int64_t& total_to_end(Word& word) {
-  return word.rating;
+void set_longest_before(Word& word, unsigned longest) {
+  word.break_at = static_cast<WordIndex>(longest << 16 | low_half(word));
 }
-// break_at: the longest line of the breaking that bottleneck<true> found
-// from this word.
-WordIndex& longest_line_found(Word& word) {
-  return word.break_at;
+// The natural length of a line from the word at `base` (its position
+// plus its gap, modulo 2^16) to the word at position `end`, when it is
+// less than 2^16.
+long length_between(unsigned base, unsigned end) {
+  return static_cast<long>((end - base) & 0xFFFF);
 }
-// break_at: the least longest line of the lines before this word in
-// least_longest_line()'s search, or its "not found".
-WordIndex& longest_before(Word& word) {
-  return word.break_at;
-}
-// break_at: the first word of the line after the one this word begins.
+
 WordIndex& next_line(Word& word) {
   return word.break_at;
 }
 
-// The first pass of each method finds every word's longest candidate; it
-// packs it into `break_at`, which the second pass at the same width reads
-// back before it sets it, instead of finding it again. Both numbers are
-// below 2^16: the length is at most the width, and every word of a line
-// but the first takes two columns or more of it.
-struct Longest {
-  std::size_t stop;  // just past its last word
-  long length;       // natural length
+// The second passes' totals from each word to the end, -1 when no
+// breaking from it is allowed. A word's total is read only by the words
+// of the lines that end before it, which lie less than the ring's size
+// before it, so the ring holds the last `size` words' totals.
+class Totals {
+ public:
+  Totals(std::int64_t* ring, std::size_t size) : ring_(ring), mask_(size - 1) {}
+  std::int64_t& operator[](std::size_t k) { return ring_[k & mask_]; }
+
+ private:
+  std::int64_t* ring_;
+  std::size_t mask_;
 };
 
-void keep_longest(Word& word, std::size_t k, std::size_t stop, long length) {
-  word.break_at = static_cast<WordIndex>((stop - k) << 16 | static_cast<std::size_t>(length));
+// The ring for `width`: a power of two above the most words of a line.
+bool make_totals(WordList& words, long width, Totals& totals, ErrorMessage& message) {
+  std::size_t size = 1;
+  while (size < static_cast<std::size_t>(width) + 2) size *= 2;
+  std::int64_t* ring = words.scratch(size, message);
+  if (ring == nullptr) return false;
+  totals = Totals(ring, size);
+  return true;
 }
 
-Longest kept_longest(const Word& word, std::size_t k) {
-  return {k + (word.break_at >> 16), static_cast<long>(word.break_at & 0xFFFF)};
-}
+// A line from the longest candidates that the first pass kept, word by
+// word from the last: the natural length of the longest candidate of each
+// word, found from that of the word after it. E.g. [aaa bb c] at width 6:
+// c keeps [c] (1), bb [bb c] (4), aaa [aaa bb] (6): from [bb c], aaa is
+// added (10) and c leaves (8), less aaa's gap.
+class KeptLines {
+ public:
+  explicit KeptLines(const WordList& words) : words_(words), stop_(words.size()) {}
+  // The longest candidate of word k, one word before the last asked for.
+  long length(std::size_t k) {
+    span_ += words_[k].extent;
+    for (const std::size_t stop = longest_stop(words_[k], k); stop_ > stop;) {
+      span_ -= words_[--stop_].extent;
+    }
+    return span_ - gap_before(words_[k]);
+  }
+  std::size_t stop() const { return stop_; }
+
+ private:
+  const WordList& words_;
+  std::size_t stop_;
+  long span_ = 0;  // the extents of the words from the last asked for to stop_
+};
 
 // The bottleneck at a width, and the longest line of a breaking found that
 // reaches it (where that is asked for).
@@ -182,63 +236,58 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
     const long n = span + w.extent - gap_before(w);
     if (n > width) break;
     span += w.extent;
-    value_to_end(words[--first]) = last ? n : width;
-    if constexpr (kLongestLine) {
-      longest_line_found(words[first]) = static_cast<WordIndex>(n);
-    } else {
-      keep_longest(words[first], first, count, n);
-    }
+    --first;
+    // The line's length, or its words.
+    set_value_and_low(words[first], last ? n : width,
+                      kLongestLine ? static_cast<std::size_t>(n) : count - first);
   }
   // No candidate of the words before `first` is a final line.
   if (first > 0) {
     Window window(words, width, first - 1);
     for (std::size_t k = first; k-- > 0;) {
       if (k + 1 != first) window.step_back();
-      std::int64_t best = -1;
+      long best = -1;
       long line = 0;  // with kLongestLine, of the breaking found
       long n = window.length();
       std::size_t stop = window.stop();
-      if constexpr (!kLongestLine) keep_longest(words[k], k, stop, n);
+      const std::size_t longest_words = stop - k;
       // The two longest candidates are taken without a branch that depends
       // on their values (a candidate that cannot win changes nothing), then
       // the shorter ones while they might.
       if (stop >= k + 2) {
-        const std::int64_t value = std::min<std::int64_t>(n, value_to_end(words[stop]));
-        const long line1 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
+        const long value = std::min(n, value_to_end(words[stop]));
+        const long line1 = std::max(n, longest_line_found(words[stop]));
         n -= words[--stop].extent;
-        const std::int64_t value2 = std::min<std::int64_t>(n, value_to_end(words[stop]));
-        const long line2 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
+        const long value2 = std::min(n, value_to_end(words[stop]));
+        const long line2 = std::max(n, longest_line_found(words[stop]));
         best = std::max(value, value2);
         if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
         n -= words[stop - 1].extent;
         --stop;
       }
       for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-        const std::int64_t following = value_to_end(words[stop]);
-        const std::int64_t value = n < following ? n : following;
+        const long following = value_to_end(words[stop]);
+        const long value = n < following ? n : following;
         if (value > best) {
           best = value;
-          if constexpr (kLongestLine) {
-            line = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-          }
+          if constexpr (kLongestLine) line = std::max(n, longest_line_found(words[stop]));
         }
       }
-      value_to_end(words[k]) = best;
-      if constexpr (kLongestLine) longest_line_found(words[k]) = static_cast<WordIndex>(line);
+      set_value_and_low(words[k], best,
+                        kLongestLine ? static_cast<std::size_t>(line) : longest_words);
     }
   }
-  return {static_cast<long>(value_to_end(words[0])),
-          static_cast<long>(longest_line_found(words[0]))};
+  return {value_to_end(words[0]), longest_line_found(words[0])};
 }
 
-// Sets each word's position() to the sum of the extents of the words before it
-// (its position), so that the natural length of the line [s, e) is the
+// Sets each word's position(), the sum of the extents of the words before
+// it, so that the natural length of the line [s, e) is the
 // position of e less that of s and less the gap of s; the end of the
 // paragraph, as word `count`, has the position returned.
 std::int64_t set_positions(WordList& words) {
   std::int64_t sum = 0;
   for (Word& w : words) {
-    position(w) = sum;
+    w.break_at = static_cast<WordIndex>(sum & 0xFFFF);
     sum += w.extent;
   }
   return sum;
@@ -281,37 +330,48 @@ struct IgnoreFull {
 template <std::size_t kQueue, class OnFull = IgnoreFull>
 long least_longest_line(WordList& words, std::int64_t end, long width, bool last, long least) {
   const std::size_t count = words.size();
-  constexpr WordIndex kNotFound = 0xFFFFFFFF;  // above every width
+  // The words from `tail` on are those whose line to the end fits.
+  std::size_t tail = count;
+  for (long span = 0; tail > 0;) {
+    const Word& w = words[tail - 1];
+    if (span + w.extent - gap_before(w) > width) break;
+    span += w.extent;
+    --tail;
+  }
+  const auto end_position = static_cast<unsigned>(end & 0xFFFF);
   std::size_t begins[kQueue];
   std::size_t ends[kQueue];
   std::size_t front = 0;
   std::size_t back = 1;  // the queue holds [front, back)
   begins[0] = 0;
   ends[0] = 1;
-  longest_before(words[0]) = 0;
-  WordIndex found = kNotFound;  // the least L found
-  std::size_t low = 1;          // the first word a line from s can end before, long enough
-  std::size_t high = 1;         // just past the last one, short enough
+  set_longest_before(words[0], 0);
+  unsigned found = kNotFound;  // the least L found
+  std::size_t low = 1;         // the first word a line from s can end before, long enough
+  std::size_t high = 1;        // just past the last one, short enough
   for (; front != back; ++front) {
     for (std::size_t s = begins[front % kQueue]; s < ends[front % kQueue]; ++s) {
-      const WordIndex before = longest_before(words[s]);
+      const unsigned before = longest_before(words[s]);
       if (before >= found) continue;  // also a word not found
-      const std::int64_t base = position(words[s]) + gap_before(words[s]);
-      const std::int64_t final_length = end - base;
-      if (final_length <= width && (!last || final_length >= least)) {
-        found = std::min(found, std::max(before, static_cast<WordIndex>(final_length)));
+      // Every line below is less than twice the width long.
+      const unsigned base = position(words[s]) + static_cast<unsigned>(gap_before(words[s]));
+      if (s >= tail) {
+        const long final_length = length_between(base, end_position);
+        if (!last || final_length >= least) {
+          found = std::min(found, std::max(before, static_cast<unsigned>(final_length)));
+        }
       }
       if (low <= s) low = s + 1;
-      while (low < count && position(words[low]) - base < least) ++low;
+      while (low < count && length_between(base, position(words[low])) < least) ++low;
       if (high < low) high = low;
-      while (high < count && position(words[high]) - base <= width) ++high;
+      while (high < count && length_between(base, position(words[high])) <= width) ++high;
       if (low == high) continue;
       std::size_t& last_end = ends[(back - 1) % kQueue];
       std::size_t fresh = low;  // from here on the words are first found from s
       if (low <= last_end || back - front == kQueue) {
         // Joins the last interval (maybe the one being walked).
         if (low > last_end) OnFull::full();
-        for (std::size_t j = last_end; j < low; ++j) longest_before(words[j]) = kNotFound;
+        for (std::size_t j = last_end; j < low; ++j) set_longest_before(words[j], kNotFound);
         fresh = std::max(low, last_end);
         if (high > last_end) last_end = high;
       } else {
@@ -320,10 +380,9 @@ long least_longest_line(WordList& words, std::int64_t end, long width, bool last
         ++back;
       }
       for (std::size_t j = low; j < high; ++j) {
-        const auto line = static_cast<WordIndex>(position(words[j]) - base);
-        const WordIndex longest = std::max(before, line);
-        WordIndex& before_j = longest_before(words[j]);
-        if (j >= fresh || longest < before_j) before_j = longest;
+        const auto line = static_cast<unsigned>(length_between(base, position(words[j])));
+        const unsigned longest = std::max(before, line);
+        if (j >= fresh || longest < longest_before(words[j])) set_longest_before(words[j], longest);
       }
     }
   }
@@ -509,10 +568,10 @@ class LeastTotal {
     }
     return true;
   }
-  // The word's total (-1 when no candidate was taken) and its break.
-  void settle(Word& word) const {
-    total_to_end(word) = best_;
-    next_line(word) = chosen_;
+  // The total of word k (-1 when no candidate was taken) and its break.
+  void settle(WordList& words, std::size_t k, Totals& totals) const {
+    totals[k] = best_;
+    next_line(words[k]) = chosen_;
   }
 
  private:
@@ -535,26 +594,27 @@ class LeastTotal {
 // A word from which no breaking keeps every counted line to r or more
 // gets -1, as does every word whose candidates of r or more all lead to
 // such words. With kRated, the first pass left each word's bottleneck in
-// its value_to_end() and its longest candidate in break_at, and a word rated below
-// r is known to get -1 at once. Without, the longest candidates come from
+// its value_to_end() and its longest candidate in break_at, and a word rated
+// below r is known to get -1 at once. Without, the longest candidates come from
 // a Window and the loop finds the -1 itself, looking only at the
 // candidates of r or more, which under fit are few: the width is within
 // the least difference of r.
 template <bool kRated>
-void least_shortfalls(WordList& words, long width, long r, bool last) {
+void least_shortfalls(WordList& words, long width, long r, bool last, Totals& totals) {
   const std::size_t count = words.size();
   Window window(words, width, count - 1);
+  KeptLines kept(words);
   for (std::size_t k = count; k-- > 0;) {
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      if (value_to_end(words[k]) < r) {
-        total_to_end(words[k]) = -1;
+      const long value = value_to_end(words[k]);
+      n = kept.length(k);
+      stop = kept.stop();
+      if (value < r) {
+        totals[k] = -1;
         continue;
       }
-      const Longest longest = kept_longest(words[k], k);
-      stop = longest.stop;
-      n = longest.length;
     } else {
       if (k + 1 != count) window.step_back();
       stop = window.stop();
@@ -563,7 +623,7 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
     LeastTotal least(count);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
-        total_to_end(words[k]) = 0;
+        totals[k] = 0;
         next_line(words[k]) = static_cast<WordIndex>(count);
         continue;
       }
@@ -571,9 +631,9 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
       n -= words[--stop].extent;
     }
     for (; stop > k && n >= r; n -= words[stop - 1].extent, --stop) {
-      if (!least.offer(square(width - n), total_to_end(words[stop]), stop)) break;
+      if (!least.offer(square(width - n), totals[stop], stop)) break;
     }
-    least.settle(words[k]);
+    least.settle(words, k, totals);
   }
 }
 
@@ -596,12 +656,14 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
     error_impossibility(message, 1);
     return false;
   }
+  Totals totals(nullptr, 1);
+  if (!make_totals(words, chosen.width, totals, message)) return false;
   if (fit) {
-    least_shortfalls<false>(words, chosen.width, chosen.bottleneck, last);
+    least_shortfalls<false>(words, chosen.width, chosen.bottleneck, last, totals);
   } else {
-    least_shortfalls<true>(words, chosen.width, chosen.bottleneck, last);
+    least_shortfalls<true>(words, chosen.width, chosen.bottleneck, last, totals);
   }
-  if (total_to_end(words[0]) < 0) {
+  if (totals[0] < 0) {
     error_impossibility(message, 2);
     return false;
   }
@@ -658,33 +720,35 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
   if (count == 0) return true;
   const long width = body_width;
   set_extents(words);
+  Totals totals(nullptr, 1);
+  if (!make_totals(words, width, totals, message)) return false;
   {
     Window window(words, width, count - 1);
     for (std::size_t k = count; k-- > 0;) {
       if (k + 1 != count) window.step_back();
-      std::int64_t best = width;
+      long best = width;
       long n = window.length();
-      keep_longest(words[k], k, window.stop(), n);
       for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
         const bool final_line = stop == count;
-        const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
+        const long need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
         if (need > best) break;
-        const std::int64_t rest = final_line ? 0 : value_to_end(words[stop]);
-        const std::int64_t value = need > rest ? need : rest;
+        const long rest = final_line ? 0 : value_to_end(words[stop]);
+        const long value = need > rest ? need : rest;
         if (value < best) best = value;
       }
-      value_to_end(words[k]) = best;
+      set_value_and_low(words[k], best, window.stop() - k);
     }
   }
-  const std::int64_t most = value_to_end(words[0]);
+  const long most = value_to_end(words[0]);
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;
   }
+  KeptLines kept(words);
   for (std::size_t k = count; k-- > 0;) {
     LeastTotal least(count);
-    auto [longest, n] = kept_longest(words[k], k);
-    for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
+    long n = kept.length(k);
+    for (std::size_t stop = kept.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
       const bool final_line = stop == count;
       if (final_line && !last) {  // costs nothing and wins
         least.offer(0, 0, count);
@@ -692,7 +756,7 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
       }
       const std::size_t gaps = stop - 1 - k;
       if (justify_need(n, gaps, width) > most) break;
-      const std::int64_t rest = final_line ? 0 : total_to_end(words[stop]);
+      const std::int64_t rest = final_line ? 0 : totals[stop];
       // Spreading s spaces over g gaps as evenly as possible gives t gaps
       // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
       const std::int64_t spare = width - n;
@@ -701,9 +765,9 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
       const std::int64_t t = spare % g;
       if (!least.offer(t + q * (spare + t), rest, stop)) break;
     }
-    least.settle(words[k]);
+    least.settle(words, k, totals);
   }
-  if (total_to_end(words[0]) < 0) {
+  if (totals[0] < 0) {
     error_impossibility(message, 3);
     return false;
   }

@@ -3,7 +3,7 @@
 // at the first word and following `break_at` (the number of the next
 // line's first word, or the word count after the last line) from line to
 // line. They return false after writing the message. Widths are at most
-// 65533, which the width option (at most 9999) always keeps to.
+// 32766, which the width option (at most 9999) always keeps to.
 #pragma once
 
 #include <cstddef>

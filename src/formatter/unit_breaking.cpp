@@ -1,5 +1,8 @@
 #include "formatter/unit_breaking.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "formatter/line_breaking.h"
 #include "support/item_array.h"
 
@@ -55,7 +58,11 @@ bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& mess
   for (std::size_t k = 0; k < count; ++k) {
     const Word& w = words[k];
     if (k > 0 && (w.flags & WORD_GLUED) != 0) {
-      units[unit_count - 1].len += gap_before(w) + w.len;
+      // Past the longest word a line can hold, the unit is too wide for
+      // any width all the same.
+      std::int32_t& len = units[unit_count - 1].len;
+      len = static_cast<std::int32_t>(
+          std::min(kLongestWordLine, static_cast<long>(len) + gap_before(w) + w.len));
       continue;
     }
     Word& unit = units[unit_count++];
