@@ -81,70 +81,11 @@ void set_extents(WordList& words) {
   }
 }
 
-// Word::break_at is the passes' working storage, 32 bits per word, which
-// each pass splits into two halves of 16 bits; the names below are the
-// only way the passes read and write it. Every number kept there is at
-// most the width (below 2^16), or counts the words of one line: those are
-// at most the width plus one, since every word of a line but the first
-// takes a column or more of it. The totals of the second passes, which
-// can be far larger, are kept only for the words of one line ahead, in a
-// ring (Totals). break_at ends with the meaning its name says, the first
-// word of the next line (next_line()).
-//
-// The high half holds, plus one so that -1 fits, the best shortest line
-// of the words from this one to the end (bottleneck()), or the least
-// widest need of a justified breaking of them (break_justified()'s first
-// pass). The low half holds the longest line of the breaking that
-// bottleneck<true> found from this word, or the words of this word's
-// longest candidate, which the first pass of each method finds and the
-// second at the same width reads back instead of finding it again.
-long value_to_end(const Word& word) {
-  return static_cast<long>(word.break_at >> 16) - 1;
-}
-unsigned low_half(const Word& word) {
-  return word.break_at & 0xFFFF;
-}
-void set_value_and_low(Word& word, long value, std::size_t low) {
-  word.break_at = static_cast<WordIndex>(static_cast<std::size_t>(value + 1) << 16 | low);
-}
-long longest_line_found(const Word& word) {
-  return low_half(word);
-}
-// Just past the last word of the longest candidate of word k.
-std::size_t longest_stop(const Word& word, std::size_t k) {
-  return k + low_half(word);
-}
-
-// In least_longest_line()'s search: the low half holds the sum of the
-// extents of the words before this one (its position) modulo 2^16, which
-// gives the exact difference of two positions less than 2^16 apart; the
-// high half the least longest line of the lines before this word, or
-// kNotFound.
-constexpr unsigned kNotFound = 0xFFFF;  // above every width
-unsigned position(const Word& word) {
-  return low_half(word);
-}
-unsigned longest_before(const Word& word) {
-  return word.break_at >> 16;
-}
-void set_longest_before(Word& word, unsigned longest) {
-  word.break_at = static_cast<WordIndex>(longest << 16 | low_half(word));
-}
-// The natural length of a line from the word at `base` (its position
-// plus its gap, modulo 2^16) to the word at position `end`, when it is
-// less than 2^16.
-long length_between(unsigned base, unsigned end) {
-  return static_cast<long>((end - base) & 0xFFFF);
-}
-
-WordIndex& next_line(Word& word) {
-  return word.break_at;
-}
-
 // The second passes' totals from each word to the end, -1 when no
 // breaking from it is allowed. A word's total is read only by the words
 // of the lines that end before it, which lie less than the ring's size
-// before it, so the ring holds the last `size` words' totals.
+// before it, so the ring holds the last `size` words' totals: a large
+// paragraph needs no total per word.
 class Totals {
  public:
   Totals(std::int64_t* ring, std::size_t size) : ring_(ring), mask_(size - 1) {}
@@ -155,39 +96,100 @@ class Totals {
   std::size_t mask_;
 };
 
-// The ring for `width`: a power of two above the most words of a line.
-bool make_totals(WordList& words, long width, Totals& totals, ErrorMessage& message) {
+// A total for every word, where that takes little room: no word's place
+// in the ring to work out.
+class AllTotals {
+ public:
+  explicit AllTotals(std::int64_t* totals) : totals_(totals) {}
+  std::int64_t& operator[](std::size_t k) { return totals_[k]; }
+
+ private:
+  std::int64_t* totals_;
+};
+
+// Up to this many words a paragraph's second pass keeps all its totals.
+constexpr std::size_t kAllTotalsUpTo = 1 << 15;
+
+// The passes' working storage beside the words: a small number per word
+// (every number kept there is at most the width, below 2^15, or -1), and
+// the ring of totals for `width`, a power of two above the most words of
+// a line. Each word's `break_at` is the other working value.
+struct Work {
+  std::int16_t* values;
+  Totals totals;
+};
+
+bool make_work(WordList& words, long width, Work& work, ErrorMessage& message) {
   std::size_t size = 1;
-  while (size < static_cast<std::size_t>(width) + 2) size *= 2;
-  std::int64_t* ring = words.scratch(size, message);
+  while (size < static_cast<std::size_t>(width) + 2 || size < kAllTotalsUpTo) size *= 2;
+  std::int16_t* values = words.values(words.size(), message);
+  std::int64_t* ring = values == nullptr ? nullptr : words.scratch(size, message);
   if (ring == nullptr) return false;
-  totals = Totals(ring, size);
+  work = Work{values, Totals(ring, size)};
   return true;
 }
 
-// A line from the longest candidates that the first pass kept, word by
-// word from the last: the natural length of the longest candidate of each
-// word, found from that of the word after it. E.g. [aaa bb c] at width 6:
-// c keeps [c] (1), bb [bb c] (4), aaa [aaa bb] (6): from [bb c], aaa is
-// added (10) and c leaves (8), less aaa's gap.
-class KeptLines {
- public:
-  explicit KeptLines(const WordList& words) : words_(words), stop_(words.size()) {}
-  // The longest candidate of word k, one word before the last asked for.
-  long length(std::size_t k) {
-    span_ += words_[k].extent;
-    for (const std::size_t stop = longest_stop(words_[k], k); stop_ > stop;) {
-      span_ -= words_[--stop_].extent;
-    }
-    return span_ - gap_before(words_[k]);
-  }
-  std::size_t stop() const { return stop_; }
+// Each meaning the working values take has its accessor below, and the
+// passes read and write them through it alone; break_at ends with the
+// meaning its name says, the first word of the next line (next_line()).
 
- private:
-  const WordList& words_;
-  std::size_t stop_;
-  long span_ = 0;  // the extents of the words from the last asked for to stop_
+// values: the best shortest line of the words from this one to the end
+// (bottleneck()), or the least widest need of a justified breaking of
+// them (break_justified()'s first pass).
+long value_to_end(const Work& work, std::size_t k) {
+  return work.values[k];
+}
+void set_value_to_end(Work& work, std::size_t k, long value) {
+  work.values[k] = static_cast<std::int16_t>(value);
+}
+// break_at: the sum of the extents of the words before this one (its
+// position) in least_longest_line()'s search, modulo 2^32, which gives
+// the exact difference of two positions less than 2^32 apart.
+WordIndex& position(Word& word) {
+  return word.break_at;
+}
+// The natural length of a line from the word at `base` (its position plus
+// its gap, modulo 2^32) to the word at position `end`, when it is less
+// than 2^32.
+WordIndex length_between(WordIndex base, WordIndex end) {
+  return end - base;
+}
+// values: the least longest line of the lines before this word in
+// least_longest_line()'s search, or its "not found", kNotFound.
+constexpr long kNotFound = 0x7FFF;  // above every width
+long longest_before(const Work& work, std::size_t k) {
+  return work.values[k];
+}
+void set_longest_before(Work& work, std::size_t k, long longest) {
+  work.values[k] = static_cast<std::int16_t>(longest);
+}
+// break_at: the longest line of the breaking that bottleneck<true> found
+// from this word.
+WordIndex& longest_line_found(Word& word) {
+  return word.break_at;
+}
+// break_at: the first word of the line after the one this word begins.
+WordIndex& next_line(Word& word) {
+  return word.break_at;
+}
+
+// The first pass of each method finds every word's longest candidate; it
+// packs it into `break_at`, which the second pass at the same width reads
+// back before it sets it, instead of finding it again. Both numbers are
+// below 2^16: the length is at most the width, and every word of a line
+// but the first takes a column or more of it.
+struct Longest {
+  std::size_t stop;  // just past its last word
+  long length;       // natural length
 };
+
+void keep_longest(Word& word, std::size_t k, std::size_t stop, long length) {
+  word.break_at = static_cast<WordIndex>((stop - k) << 16 | static_cast<std::size_t>(length));
+}
+
+Longest kept_longest(const Word& word, std::size_t k) {
+  return {k + (word.break_at >> 16), static_cast<long>(word.break_at & 0xFFFF)};
+}
 
 // The bottleneck at a width, and the longest line of a breaking found that
 // reaches it (where that is asked for).
@@ -226,7 +228,7 @@ long justify_need(long length, std::size_t gaps, long width) {
 // a breaking found that reaches the word's value: its first line, followed
 // by the breaking found for the word after it.
 template <bool kLongestLine>
-BestShortest bottleneck(WordList& words, long width, bool last) {
+BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
   const std::size_t count = words.size();
   if (count == 0) return {width, 0};
   std::size_t first = count;
@@ -236,10 +238,12 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
     const long n = span + w.extent - gap_before(w);
     if (n > width) break;
     span += w.extent;
-    --first;
-    // The line's length, or its words.
-    set_value_and_low(words[first], last ? n : width,
-                      kLongestLine ? static_cast<std::size_t>(n) : count - first);
+    set_value_to_end(work, --first, last ? n : width);
+    if constexpr (kLongestLine) {
+      longest_line_found(words[first]) = static_cast<WordIndex>(n);
+    } else {
+      keep_longest(words[first], first, count, n);
+    }
   }
   // No candidate of the words before `first` is a final line.
   if (first > 0) {
@@ -250,44 +254,46 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
       long line = 0;  // with kLongestLine, of the breaking found
       long n = window.length();
       std::size_t stop = window.stop();
-      const std::size_t longest_words = stop - k;
+      if constexpr (!kLongestLine) keep_longest(words[k], k, stop, n);
       // The two longest candidates are taken without a branch that depends
       // on their values (a candidate that cannot win changes nothing), then
       // the shorter ones while they might.
       if (stop >= k + 2) {
-        const long value = std::min(n, value_to_end(words[stop]));
-        const long line1 = std::max(n, longest_line_found(words[stop]));
+        const long value = std::min(n, value_to_end(work, stop));
+        const long line1 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
         n -= words[--stop].extent;
-        const long value2 = std::min(n, value_to_end(words[stop]));
-        const long line2 = std::max(n, longest_line_found(words[stop]));
+        const long value2 = std::min(n, value_to_end(work, stop));
+        const long line2 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
         best = std::max(value, value2);
         if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
         n -= words[stop - 1].extent;
         --stop;
       }
       for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-        const long following = value_to_end(words[stop]);
+        const long following = value_to_end(work, stop);
         const long value = n < following ? n : following;
         if (value > best) {
           best = value;
-          if constexpr (kLongestLine) line = std::max(n, longest_line_found(words[stop]));
+          if constexpr (kLongestLine) {
+            line = std::max(n, static_cast<long>(longest_line_found(words[stop])));
+          }
         }
       }
-      set_value_and_low(words[k], best,
-                        kLongestLine ? static_cast<std::size_t>(line) : longest_words);
+      set_value_to_end(work, k, best);
+      if constexpr (kLongestLine) longest_line_found(words[k]) = static_cast<WordIndex>(line);
     }
   }
-  return {value_to_end(words[0]), longest_line_found(words[0])};
+  return {value_to_end(work, 0), static_cast<long>(longest_line_found(words[0]))};
 }
 
 // Sets each word's position(), the sum of the extents of the words before
-// it, so that the natural length of the line [s, e) is the
-// position of e less that of s and less the gap of s; the end of the
-// paragraph, as word `count`, has the position returned.
+// it, so that the natural length of the line [s, e) is the position of e
+// less that of s and less the gap of s; the end of the paragraph, as word
+// `count`, has the position returned (in full).
 std::int64_t set_positions(WordList& words) {
   std::int64_t sum = 0;
   for (Word& w : words) {
-    w.break_at = static_cast<WordIndex>(sum & 0xFFFF);
+    position(w) = static_cast<WordIndex>(sum);
     sum += w.extent;
   }
   return sum;
@@ -328,50 +334,56 @@ struct IgnoreFull {
 // [abcd] leads to abc, but [abc] is too short and [abc abcde] (9) too
 // long: -1.
 template <std::size_t kQueue, class OnFull = IgnoreFull>
-long least_longest_line(WordList& words, std::int64_t end, long width, bool last, long least) {
+long least_longest_line(WordList& words, Work& work, std::int64_t end_position, long width,
+                        bool last, long least) {
   const std::size_t count = words.size();
-  // The words from `tail` on are those whose line to the end fits.
-  std::size_t tail = count;
-  for (long span = 0; tail > 0;) {
-    const Word& w = words[tail - 1];
-    if (span + w.extent - gap_before(w) > width) break;
-    span += w.extent;
-    --tail;
+  // The lines below are less than twice the width long, so the positions
+  // modulo 2^32 give their lengths, compared as such; only the final line
+  // can be longer. Where the positions wrap, the words from `tail` on are
+  // those whose line to the end fits, and only theirs are looked at.
+  const auto end = static_cast<WordIndex>(end_position);
+  const auto least_length = static_cast<WordIndex>(least);
+  const auto most_length = static_cast<WordIndex>(width);
+  std::size_t tail = 0;
+  if (end_position > 0xFFFFFFFF) {
+    tail = count;
+    for (long span = 0; tail > 0;) {
+      const Word& w = words[tail - 1];
+      if (span + w.extent - gap_before(w) > width) break;
+      span += w.extent;
+      --tail;
+    }
   }
-  const auto end_position = static_cast<unsigned>(end & 0xFFFF);
   std::size_t begins[kQueue];
   std::size_t ends[kQueue];
   std::size_t front = 0;
   std::size_t back = 1;  // the queue holds [front, back)
   begins[0] = 0;
   ends[0] = 1;
-  set_longest_before(words[0], 0);
-  unsigned found = kNotFound;  // the least L found
-  std::size_t low = 1;         // the first word a line from s can end before, long enough
-  std::size_t high = 1;        // just past the last one, short enough
+  set_longest_before(work, 0, 0);
+  long found = kNotFound;  // the least L found
+  std::size_t low = 1;     // the first word a line from s can end before, long enough
+  std::size_t high = 1;    // just past the last one, short enough
   for (; front != back; ++front) {
     for (std::size_t s = begins[front % kQueue]; s < ends[front % kQueue]; ++s) {
-      const unsigned before = longest_before(words[s]);
+      const long before = longest_before(work, s);
       if (before >= found) continue;  // also a word not found
-      // Every line below is less than twice the width long.
-      const unsigned base = position(words[s]) + static_cast<unsigned>(gap_before(words[s]));
-      if (s >= tail) {
-        const long final_length = length_between(base, end_position);
-        if (!last || final_length >= least) {
-          found = std::min(found, std::max(before, static_cast<unsigned>(final_length)));
-        }
+      const WordIndex base = position(words[s]) + static_cast<WordIndex>(gap_before(words[s]));
+      const WordIndex final_length = length_between(base, end);
+      if (s >= tail && final_length <= most_length && (!last || final_length >= least_length)) {
+        found = std::min(found, std::max(before, static_cast<long>(final_length)));
       }
       if (low <= s) low = s + 1;
-      while (low < count && length_between(base, position(words[low])) < least) ++low;
+      while (low < count && length_between(base, position(words[low])) < least_length) ++low;
       if (high < low) high = low;
-      while (high < count && length_between(base, position(words[high])) <= width) ++high;
+      while (high < count && length_between(base, position(words[high])) <= most_length) ++high;
       if (low == high) continue;
       std::size_t& last_end = ends[(back - 1) % kQueue];
       std::size_t fresh = low;  // from here on the words are first found from s
       if (low <= last_end || back - front == kQueue) {
         // Joins the last interval (maybe the one being walked).
         if (low > last_end) OnFull::full();
-        for (std::size_t j = last_end; j < low; ++j) set_longest_before(words[j], kNotFound);
+        for (std::size_t j = last_end; j < low; ++j) set_longest_before(work, j, kNotFound);
         fresh = std::max(low, last_end);
         if (high > last_end) last_end = high;
       } else {
@@ -380,13 +392,13 @@ long least_longest_line(WordList& words, std::int64_t end, long width, bool last
         ++back;
       }
       for (std::size_t j = low; j < high; ++j) {
-        const auto line = static_cast<unsigned>(length_between(base, position(words[j])));
-        const unsigned longest = std::max(before, line);
-        if (j >= fresh || longest < longest_before(words[j])) set_longest_before(words[j], longest);
+        const long longest =
+            std::max(before, static_cast<long>(length_between(base, position(words[j]))));
+        if (j >= fresh || longest < longest_before(work, j)) set_longest_before(work, j, longest);
       }
     }
   }
-  return found == kNotFound ? -1 : static_cast<long>(found);
+  return found == kNotFound ? -1 : found;
 }
 
 // F2(v) of fitting_width() below, for a paragraph that needs more than
@@ -480,7 +492,7 @@ struct Fit {
   long bottleneck;  // r at that width
 };
 
-Fit fitting_width(WordList& words, long body_width, bool last) {
+Fit fitting_width(WordList& words, Work& work, long body_width, bool last) {
   const std::size_t count = words.size();
   long longest = 0;
   for (const Word& w : words) {
@@ -521,7 +533,7 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
       }
       if (!positions) end = set_positions(words);
       positions = true;
-      const long line = least_longest_line<kQueueIntervals>(words, end, w, last, least);
+      const long line = least_longest_line<kQueueIntervals>(words, work, end, w, last, least);
       if (line < 0) {
         cap = least - 1;
         --w;
@@ -530,7 +542,7 @@ Fit fitting_width(WordList& words, long body_width, bool last) {
       if (least == cap) found = {least, line};
     }
     if (found.value < 0) {
-      found = bottleneck<true>(words, w, last);
+      found = bottleneck<true>(words, work, w, last);
       positions = false;
       cap = found.value;
     } else {
@@ -569,7 +581,8 @@ class LeastTotal {
     return true;
   }
   // The total of word k (-1 when no candidate was taken) and its break.
-  void settle(WordList& words, std::size_t k, Totals& totals) const {
+  template <class AnyTotals>
+  void settle(WordList& words, std::size_t k, AnyTotals& totals) const {
     totals[k] = best_;
     next_line(words[k]) = chosen_;
   }
@@ -594,27 +607,27 @@ class LeastTotal {
 // A word from which no breaking keeps every counted line to r or more
 // gets -1, as does every word whose candidates of r or more all lead to
 // such words. With kRated, the first pass left each word's bottleneck in
-// its value_to_end() and its longest candidate in break_at, and a word rated
-// below r is known to get -1 at once. Without, the longest candidates come from
+// its value_to_end() and its longest candidate in break_at, and a word
+// rated below r is known to get -1 at once. Without, the longest candidates come from
 // a Window and the loop finds the -1 itself, looking only at the
 // candidates of r or more, which under fit are few: the width is within
 // the least difference of r.
-template <bool kRated>
-void least_shortfalls(WordList& words, long width, long r, bool last, Totals& totals) {
+template <bool kRated, class AnyTotals>
+void least_shortfalls(WordList& words, Work& work, long width, long r, bool last,
+                      AnyTotals totals) {
   const std::size_t count = words.size();
   Window window(words, width, count - 1);
-  KeptLines kept(words);
   for (std::size_t k = count; k-- > 0;) {
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      const long value = value_to_end(words[k]);
-      n = kept.length(k);
-      stop = kept.stop();
-      if (value < r) {
+      if (value_to_end(work, k) < r) {
         totals[k] = -1;
         continue;
       }
+      const Longest longest = kept_longest(words[k], k);
+      stop = longest.stop;
+      n = longest.length;
     } else {
       if (k + 1 != count) window.step_back();
       stop = window.stop();
@@ -646,24 +659,32 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
   const std::size_t count = words.size();
   if (count == 0) return true;
   set_extents(words);
+  Work work{nullptr, Totals(nullptr, 1)};
+  if (!make_work(words, body_width, work, message)) return false;
   Fit chosen{body_width, 0};
   if (fit) {
-    chosen = fitting_width(words, body_width, last);
+    chosen = fitting_width(words, work, body_width, last);
   } else {
-    chosen.bottleneck = bottleneck<false>(words, body_width, last).value;
+    chosen.bottleneck = bottleneck<false>(words, work, body_width, last).value;
   }
   if (chosen.bottleneck < 0) {
     error_impossibility(message, 1);
     return false;
   }
-  Totals totals(nullptr, 1);
-  if (!make_totals(words, chosen.width, totals, message)) return false;
+  // The ring is as large as kAllTotalsUpTo at least.
+  AllTotals all(&work.totals[0]);
   if (fit) {
-    least_shortfalls<false>(words, chosen.width, chosen.bottleneck, last, totals);
+    if (count < kAllTotalsUpTo) {
+      least_shortfalls<false>(words, work, chosen.width, chosen.bottleneck, last, all);
+    } else {
+      least_shortfalls<false>(words, work, chosen.width, chosen.bottleneck, last, work.totals);
+    }
+  } else if (count < kAllTotalsUpTo) {
+    least_shortfalls<true>(words, work, chosen.width, chosen.bottleneck, last, all);
   } else {
-    least_shortfalls<true>(words, chosen.width, chosen.bottleneck, last, totals);
+    least_shortfalls<true>(words, work, chosen.width, chosen.bottleneck, last, work.totals);
   }
-  if (totals[0] < 0) {
+  if (work.totals[0] < 0) {
     error_impossibility(message, 2);
     return false;
   }
@@ -672,7 +693,10 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
 
 long best_shortest_line(WordList& words, long width, bool last) {
   set_extents(words);
-  return bottleneck<false>(words, width, last).value;
+  ErrorMessage message;
+  Work work{nullptr, Totals(nullptr, 1)};
+  if (!make_work(words, width, work, message)) return -2;
+  return bottleneck<false>(words, work, width, last).value;
 }
 
 namespace {
@@ -689,9 +713,12 @@ template <std::size_t kQueue>
 long least_longest_line_with_queue(WordList& words, long width, bool last, long least,
                                    std::size_t& full_joins) {
   set_extents(words);
+  ErrorMessage message;
+  Work work{nullptr, Totals(nullptr, 1)};
+  if (!make_work(words, width, work, message)) return -2;
   const std::int64_t end = set_positions(words);
   CountFull::joins = 0;
-  const long line = least_longest_line<kQueue, CountFull>(words, end, width, last, least);
+  const long line = least_longest_line<kQueue, CountFull>(words, work, end, width, last, least);
   full_joins += CountFull::joins;
   return line;
 }
@@ -720,54 +747,61 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
   if (count == 0) return true;
   const long width = body_width;
   set_extents(words);
-  Totals totals(nullptr, 1);
-  if (!make_totals(words, width, totals, message)) return false;
+  Work work{nullptr, Totals(nullptr, 1)};
+  if (!make_work(words, width, work, message)) return false;
   {
     Window window(words, width, count - 1);
     for (std::size_t k = count; k-- > 0;) {
       if (k + 1 != count) window.step_back();
       long best = width;
       long n = window.length();
+      keep_longest(words[k], k, window.stop(), n);
       for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
         const bool final_line = stop == count;
         const long need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
         if (need > best) break;
-        const long rest = final_line ? 0 : value_to_end(words[stop]);
+        const long rest = final_line ? 0 : value_to_end(work, stop);
         const long value = need > rest ? need : rest;
         if (value < best) best = value;
       }
-      set_value_and_low(words[k], best, window.stop() - k);
+      set_value_to_end(work, k, best);
     }
   }
-  const long most = value_to_end(words[0]);
+  const long most = value_to_end(work, 0);
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;
   }
-  KeptLines kept(words);
-  for (std::size_t k = count; k-- > 0;) {
-    LeastTotal least(count);
-    long n = kept.length(k);
-    for (std::size_t stop = kept.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
-      const bool final_line = stop == count;
-      if (final_line && !last) {  // costs nothing and wins
-        least.offer(0, 0, count);
-        break;
+  // The second pass, with its totals kept as AllTotals or Totals.
+  auto second_pass = [&](auto totals) {
+    for (std::size_t k = count; k-- > 0;) {
+      LeastTotal least(count);
+      auto [longest, n] = kept_longest(words[k], k);
+      for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
+        const bool final_line = stop == count;
+        if (final_line && !last) {  // costs nothing and wins
+          least.offer(0, 0, count);
+          break;
+        }
+        const std::size_t gaps = stop - 1 - k;
+        if (justify_need(n, gaps, width) > most) break;
+        const std::int64_t rest = final_line ? 0 : totals[stop];
+        // Spreading s spaces over g gaps as evenly as possible gives t gaps
+        // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
+        const std::int64_t spare = width - n;
+        const auto g = static_cast<std::int64_t>(gaps);
+        const std::int64_t q = spare / g;
+        const std::int64_t t = spare % g;
+        if (!least.offer(t + q * (spare + t), rest, stop)) break;
       }
-      const std::size_t gaps = stop - 1 - k;
-      if (justify_need(n, gaps, width) > most) break;
-      const std::int64_t rest = final_line ? 0 : totals[stop];
-      // Spreading s spaces over g gaps as evenly as possible gives t gaps
-      // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
-      const std::int64_t spare = width - n;
-      const auto g = static_cast<std::int64_t>(gaps);
-      const std::int64_t q = spare / g;
-      const std::int64_t t = spare % g;
-      if (!least.offer(t + q * (spare + t), rest, stop)) break;
+      least.settle(words, k, totals);
     }
-    least.settle(words, k, totals);
-  }
-  if (totals[0] < 0) {
+    return totals[0];
+  };
+  // The ring is as large as kAllTotalsUpTo at least.
+  const std::int64_t total =
+      count < kAllTotalsUpTo ? second_pass(AllTotals(&work.totals[0])) : second_pass(work.totals);
+  if (total < 0) {
     error_impossibility(message, 3);
     return false;
   }

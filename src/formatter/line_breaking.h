@@ -15,7 +15,8 @@ namespace kox {
 
 // The greatest length that the shortest line can reach over all breakings
 // into lines of at most `width`; the final line counts only under `last`.
-// -1 when some word is longer than `width`, `width` itself for no words.
+// -1 when some word is longer than `width`, `width` itself for no words;
+// -2 when its working storage cannot be had.
 long best_shortest_line(WordList& words, long width, bool last);
 
 struct BreakOptions {

@@ -106,10 +106,13 @@ class WordList {
   bool has_bytes() const { return has_bytes_; }
   long bytes(std::size_t i) const { return has_bytes_ ? bytes_[i] : words_[i].len; }
   // Room for `count` numbers of line breaking's own, kept with the words
-  // so that their storage is reused; null (message written) when it
-  // cannot be had.
+  // so that their storage is reused: large ones (scratch) and small ones
+  // (values, one per word). Null (message written) when it cannot be had.
   std::int64_t* scratch(std::size_t count, ErrorMessage& message) {
     return scratch_.resize(count, message) ? scratch_.begin() : nullptr;
+  }
+  std::int16_t* values(std::size_t count, ErrorMessage& message) {
+    return values_.resize(count > 0 ? count : 1, message) ? values_.begin() : nullptr;
   }
   // Room for `count` words in all, so that growing to that many later
   // does not move them; false (message written) when it cannot be had.
@@ -130,6 +133,7 @@ class WordList {
   ItemArray<Word> words_;
   ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
   ItemArray<std::int64_t> scratch_;
+  ItemArray<std::int16_t> values_;
   long longest_ = 0;
   bool has_bytes_ = false;
 };
