@@ -72,7 +72,7 @@ class Window {
 };
 
 // Sets every word's extent. A word longer than any width line breaking
-// is given (at most 32766; the width option stops at 9999) fits no line,
+// is given (at most 65533; the width option stops at 9999) fits no line,
 // and neither does the most its extent can hold.
 void set_extents(WordList& words) {
   for (Word& w : words) {
@@ -81,91 +81,35 @@ void set_extents(WordList& words) {
   }
 }
 
-// The second passes' totals from each word to the end, -1 when no
-// breaking from it is allowed. A word's total is read only by the words
-// of the lines that end before it, which lie less than the ring's size
-// before it, so the ring holds the last `size` words' totals: a large
-// paragraph needs no total per word.
-class Totals {
- public:
-  Totals(std::int64_t* ring, std::size_t size) : ring_(ring), mask_(size - 1) {}
-  std::int64_t& operator[](std::size_t k) { return ring_[k & mask_]; }
+// Word::rating and Word::break_at are the passes' two working values per
+// word. Each meaning they take has its accessor below, and the passes read
+// and write them through it alone; break_at ends with the meaning its name
+// says, the first word of the next line (next_line()).
 
- private:
-  std::int64_t* ring_;
-  std::size_t mask_;
-};
-
-// A total for every word, where that takes little room: no word's place
-// in the ring to work out.
-class AllTotals {
- public:
-  explicit AllTotals(std::int64_t* totals) : totals_(totals) {}
-  std::int64_t& operator[](std::size_t k) { return totals_[k]; }
-
- private:
-  std::int64_t* totals_;
-};
-
-// Up to this many words a paragraph's second pass keeps all its totals.
-constexpr std::size_t kAllTotalsUpTo = 1 << 15;
-
-// The passes' working storage beside the words: a small number per word
-// (every number kept there is at most the width, below 2^15, or -1), and
-// the ring of totals for `width`, a power of two above the most words of
-// a line. Each word's `break_at` is the other working value.
-struct Work {
-  std::int16_t* values;
-  Totals totals;
-};
-
-bool make_work(WordList& words, long width, Work& work, ErrorMessage& message) {
-  std::size_t size = 1;
-  while (size < static_cast<std::size_t>(width) + 2 || size < kAllTotalsUpTo) size *= 2;
-  std::int16_t* values = words.values(words.size(), message);
-  std::int64_t* ring = values == nullptr ? nullptr : words.scratch(size, message);
-  if (ring == nullptr) return false;
-  work = Work{values, Totals(ring, size)};
-  return true;
-}
-
-// Each meaning the working values take has its accessor below, and the
-// passes read and write them through it alone; break_at ends with the
-// meaning its name says, the first word of the next line (next_line()).
-
-// values: the best shortest line of the words from this one to the end
+// rating: the best shortest line of the words from this one to the end
 // (bottleneck()), or the least widest need of a justified breaking of
 // them (break_justified()'s first pass).
-long value_to_end(const Work& work, std::size_t k) {
-  return work.values[k];
+std::int64_t& value_to_end(Word& word) {
+  return word.rating;
 }
-void set_value_to_end(Work& work, std::size_t k, long value) {
-  work.values[k] = static_cast<std::int16_t>(value);
+// rating: the sum of the extents of the words before this one
+// (least_longest_line()).
+std::int64_t& position(Word& word) {
+  return word.rating;
 }
-// break_at: the sum of the extents of the words before this one (its
-// position) in least_longest_line()'s search, modulo 2^32, which gives
-// the exact difference of two positions less than 2^32 apart.
-WordIndex& position(Word& word) {
-  return word.break_at;
-}
-// The natural length of a line from the word at `base` (its position plus
-// its gap, modulo 2^32) to the word at position `end`, when it is less
-// than 2^32.
-WordIndex length_between(WordIndex base, WordIndex end) {
-  return end - base;
-}
-// values: the least longest line of the lines before this word in
-// least_longest_line()'s search, or its "not found", kNotFound.
-constexpr long kNotFound = 0x7FFF;  // above every width
-long longest_before(const Work& work, std::size_t k) {
-  return work.values[k];
-}
-void set_longest_before(Work& work, std::size_t k, long longest) {
-  work.values[k] = static_cast<std::int16_t>(longest);
+// rating: the least total of the second passes from this word to the
+// end, -1 when no breaking from it is allowed.
+std::int64_t& total_to_end(Word& word) {
+  return word.rating;
 }
 // break_at: the longest line of the breaking that bottleneck<true> found
 // from this word.
 WordIndex& longest_line_found(Word& word) {
+  return word.break_at;
+}
+// break_at: the least longest line of the lines before this word in
+// least_longest_line()'s search, or its "not found".
+WordIndex& longest_before(Word& word) {
   return word.break_at;
 }
 // break_at: the first word of the line after the one this word begins.
@@ -177,7 +121,7 @@ WordIndex& next_line(Word& word) {
 // packs it into `break_at`, which the second pass at the same width reads
 // back before it sets it, instead of finding it again. Both numbers are
 // below 2^16: the length is at most the width, and every word of a line
-// but the first takes a column or more of it.
+// but the first takes two columns or more of it.
 struct Longest {
   std::size_t stop;  // just past its last word
   long length;       // natural length
@@ -228,7 +172,7 @@ long justify_need(long length, std::size_t gaps, long width) {
 // a breaking found that reaches the word's value: its first line, followed
 // by the breaking found for the word after it.
 template <bool kLongestLine>
-BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
+BestShortest bottleneck(WordList& words, long width, bool last) {
   const std::size_t count = words.size();
   if (count == 0) return {width, 0};
   std::size_t first = count;
@@ -238,7 +182,7 @@ BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
     const long n = span + w.extent - gap_before(w);
     if (n > width) break;
     span += w.extent;
-    set_value_to_end(work, --first, last ? n : width);
+    value_to_end(words[--first]) = last ? n : width;
     if constexpr (kLongestLine) {
       longest_line_found(words[first]) = static_cast<WordIndex>(n);
     } else {
@@ -250,7 +194,7 @@ BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
     Window window(words, width, first - 1);
     for (std::size_t k = first; k-- > 0;) {
       if (k + 1 != first) window.step_back();
-      long best = -1;
+      std::int64_t best = -1;
       long line = 0;  // with kLongestLine, of the breaking found
       long n = window.length();
       std::size_t stop = window.stop();
@@ -259,10 +203,10 @@ BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
       // on their values (a candidate that cannot win changes nothing), then
       // the shorter ones while they might.
       if (stop >= k + 2) {
-        const long value = std::min(n, value_to_end(work, stop));
+        const std::int64_t value = std::min<std::int64_t>(n, value_to_end(words[stop]));
         const long line1 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
         n -= words[--stop].extent;
-        const long value2 = std::min(n, value_to_end(work, stop));
+        const std::int64_t value2 = std::min<std::int64_t>(n, value_to_end(words[stop]));
         const long line2 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
         best = std::max(value, value2);
         if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
@@ -270,8 +214,8 @@ BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
         --stop;
       }
       for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-        const long following = value_to_end(work, stop);
-        const long value = n < following ? n : following;
+        const std::int64_t following = value_to_end(words[stop]);
+        const std::int64_t value = n < following ? n : following;
         if (value > best) {
           best = value;
           if constexpr (kLongestLine) {
@@ -279,21 +223,22 @@ BestShortest bottleneck(WordList& words, Work& work, long width, bool last) {
           }
         }
       }
-      set_value_to_end(work, k, best);
+      value_to_end(words[k]) = best;
       if constexpr (kLongestLine) longest_line_found(words[k]) = static_cast<WordIndex>(line);
     }
   }
-  return {value_to_end(work, 0), static_cast<long>(longest_line_found(words[0]))};
+  return {static_cast<long>(value_to_end(words[0])),
+          static_cast<long>(longest_line_found(words[0]))};
 }
 
-// Sets each word's position(), the sum of the extents of the words before
-// it, so that the natural length of the line [s, e) is the position of e
-// less that of s and less the gap of s; the end of the paragraph, as word
-// `count`, has the position returned (in full).
+// Sets each word's position() to the sum of the extents of the words before it
+// (its position), so that the natural length of the line [s, e) is the
+// position of e less that of s and less the gap of s; the end of the
+// paragraph, as word `count`, has the position returned.
 std::int64_t set_positions(WordList& words) {
   std::int64_t sum = 0;
   for (Word& w : words) {
-    position(w) = static_cast<WordIndex>(sum);
+    position(w) = sum;
     sum += w.extent;
   }
   return sum;
@@ -334,56 +279,39 @@ struct IgnoreFull {
 // [abcd] leads to abc, but [abc] is too short and [abc abcde] (9) too
 // long: -1.
 template <std::size_t kQueue, class OnFull = IgnoreFull>
-long least_longest_line(WordList& words, Work& work, std::int64_t end_position, long width,
-                        bool last, long least) {
+long least_longest_line(WordList& words, std::int64_t end, long width, bool last, long least) {
   const std::size_t count = words.size();
-  // The lines below are less than twice the width long, so the positions
-  // modulo 2^32 give their lengths, compared as such; only the final line
-  // can be longer. Where the positions wrap, the words from `tail` on are
-  // those whose line to the end fits, and only theirs are looked at.
-  const auto end = static_cast<WordIndex>(end_position);
-  const auto least_length = static_cast<WordIndex>(least);
-  const auto most_length = static_cast<WordIndex>(width);
-  std::size_t tail = 0;
-  if (end_position > 0xFFFFFFFF) {
-    tail = count;
-    for (long span = 0; tail > 0;) {
-      const Word& w = words[tail - 1];
-      if (span + w.extent - gap_before(w) > width) break;
-      span += w.extent;
-      --tail;
-    }
-  }
+  constexpr WordIndex kNotFound = 0xFFFFFFFF;  // above every width
   std::size_t begins[kQueue];
   std::size_t ends[kQueue];
   std::size_t front = 0;
   std::size_t back = 1;  // the queue holds [front, back)
   begins[0] = 0;
   ends[0] = 1;
-  set_longest_before(work, 0, 0);
-  long found = kNotFound;  // the least L found
-  std::size_t low = 1;     // the first word a line from s can end before, long enough
-  std::size_t high = 1;    // just past the last one, short enough
+  longest_before(words[0]) = 0;
+  WordIndex found = kNotFound;  // the least L found
+  std::size_t low = 1;          // the first word a line from s can end before, long enough
+  std::size_t high = 1;         // just past the last one, short enough
   for (; front != back; ++front) {
     for (std::size_t s = begins[front % kQueue]; s < ends[front % kQueue]; ++s) {
-      const long before = longest_before(work, s);
+      const WordIndex before = longest_before(words[s]);
       if (before >= found) continue;  // also a word not found
-      const WordIndex base = position(words[s]) + static_cast<WordIndex>(gap_before(words[s]));
-      const WordIndex final_length = length_between(base, end);
-      if (s >= tail && final_length <= most_length && (!last || final_length >= least_length)) {
-        found = std::min(found, std::max(before, static_cast<long>(final_length)));
+      const std::int64_t base = position(words[s]) + gap_before(words[s]);
+      const std::int64_t final_length = end - base;
+      if (final_length <= width && (!last || final_length >= least)) {
+        found = std::min(found, std::max(before, static_cast<WordIndex>(final_length)));
       }
       if (low <= s) low = s + 1;
-      while (low < count && length_between(base, position(words[low])) < least_length) ++low;
+      while (low < count && position(words[low]) - base < least) ++low;
       if (high < low) high = low;
-      while (high < count && length_between(base, position(words[high])) <= most_length) ++high;
+      while (high < count && position(words[high]) - base <= width) ++high;
       if (low == high) continue;
       std::size_t& last_end = ends[(back - 1) % kQueue];
       std::size_t fresh = low;  // from here on the words are first found from s
       if (low <= last_end || back - front == kQueue) {
         // Joins the last interval (maybe the one being walked).
         if (low > last_end) OnFull::full();
-        for (std::size_t j = last_end; j < low; ++j) set_longest_before(work, j, kNotFound);
+        for (std::size_t j = last_end; j < low; ++j) longest_before(words[j]) = kNotFound;
         fresh = std::max(low, last_end);
         if (high > last_end) last_end = high;
       } else {
@@ -392,13 +320,14 @@ long least_longest_line(WordList& words, Work& work, std::int64_t end_position, 
         ++back;
       }
       for (std::size_t j = low; j < high; ++j) {
-        const long longest =
-            std::max(before, static_cast<long>(length_between(base, position(words[j]))));
-        if (j >= fresh || longest < longest_before(work, j)) set_longest_before(work, j, longest);
+        const auto line = static_cast<WordIndex>(position(words[j]) - base);
+        const WordIndex longest = std::max(before, line);
+        WordIndex& before_j = longest_before(words[j]);
+        if (j >= fresh || longest < before_j) before_j = longest;
       }
     }
   }
-  return found == kNotFound ? -1 : found;
+  return found == kNotFound ? -1 : static_cast<long>(found);
 }
 
 // F2(v) of fitting_width() below, for a paragraph that needs more than
@@ -492,7 +421,7 @@ struct Fit {
   long bottleneck;  // r at that width
 };
 
-Fit fitting_width(WordList& words, Work& work, long body_width, bool last) {
+Fit fitting_width(WordList& words, long body_width, bool last) {
   const std::size_t count = words.size();
   long longest = 0;
   for (const Word& w : words) {
@@ -533,7 +462,7 @@ Fit fitting_width(WordList& words, Work& work, long body_width, bool last) {
       }
       if (!positions) end = set_positions(words);
       positions = true;
-      const long line = least_longest_line<kQueueIntervals>(words, work, end, w, last, least);
+      const long line = least_longest_line<kQueueIntervals>(words, end, w, last, least);
       if (line < 0) {
         cap = least - 1;
         --w;
@@ -542,7 +471,7 @@ Fit fitting_width(WordList& words, Work& work, long body_width, bool last) {
       if (least == cap) found = {least, line};
     }
     if (found.value < 0) {
-      found = bottleneck<true>(words, work, w, last);
+      found = bottleneck<true>(words, w, last);
       positions = false;
       cap = found.value;
     } else {
@@ -580,11 +509,10 @@ class LeastTotal {
     }
     return true;
   }
-  // The total of word k (-1 when no candidate was taken) and its break.
-  template <class AnyTotals>
-  void settle(WordList& words, std::size_t k, AnyTotals& totals) const {
-    totals[k] = best_;
-    next_line(words[k]) = chosen_;
+  // The word's total (-1 when no candidate was taken) and its break.
+  void settle(Word& word) const {
+    total_to_end(word) = best_;
+    next_line(word) = chosen_;
   }
 
  private:
@@ -607,22 +535,21 @@ class LeastTotal {
 // A word from which no breaking keeps every counted line to r or more
 // gets -1, as does every word whose candidates of r or more all lead to
 // such words. With kRated, the first pass left each word's bottleneck in
-// its value_to_end() and its longest candidate in break_at, and a word
-// rated below r is known to get -1 at once. Without, the longest candidates come from
+// its value_to_end() and its longest candidate in break_at, and a word rated below
+// r is known to get -1 at once. Without, the longest candidates come from
 // a Window and the loop finds the -1 itself, looking only at the
 // candidates of r or more, which under fit are few: the width is within
 // the least difference of r.
-template <bool kRated, class AnyTotals>
-void least_shortfalls(WordList& words, Work& work, long width, long r, bool last,
-                      AnyTotals totals) {
+template <bool kRated>
+void least_shortfalls(WordList& words, long width, long r, bool last) {
   const std::size_t count = words.size();
   Window window(words, width, count - 1);
   for (std::size_t k = count; k-- > 0;) {
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      if (value_to_end(work, k) < r) {
-        totals[k] = -1;
+      if (value_to_end(words[k]) < r) {
+        total_to_end(words[k]) = -1;
         continue;
       }
       const Longest longest = kept_longest(words[k], k);
@@ -636,7 +563,7 @@ void least_shortfalls(WordList& words, Work& work, long width, long r, bool last
     LeastTotal least(count);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
-        totals[k] = 0;
+        total_to_end(words[k]) = 0;
         next_line(words[k]) = static_cast<WordIndex>(count);
         continue;
       }
@@ -644,9 +571,9 @@ void least_shortfalls(WordList& words, Work& work, long width, long r, bool last
       n -= words[--stop].extent;
     }
     for (; stop > k && n >= r; n -= words[stop - 1].extent, --stop) {
-      if (!least.offer(square(width - n), totals[stop], stop)) break;
+      if (!least.offer(square(width - n), total_to_end(words[stop]), stop)) break;
     }
-    least.settle(words, k, totals);
+    least.settle(words[k]);
   }
 }
 
@@ -659,32 +586,22 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
   const std::size_t count = words.size();
   if (count == 0) return true;
   set_extents(words);
-  Work work{nullptr, Totals(nullptr, 1)};
-  if (!make_work(words, body_width, work, message)) return false;
   Fit chosen{body_width, 0};
   if (fit) {
-    chosen = fitting_width(words, work, body_width, last);
+    chosen = fitting_width(words, body_width, last);
   } else {
-    chosen.bottleneck = bottleneck<false>(words, work, body_width, last).value;
+    chosen.bottleneck = bottleneck<false>(words, body_width, last).value;
   }
   if (chosen.bottleneck < 0) {
     error_impossibility(message, 1);
     return false;
   }
-  // The ring is as large as kAllTotalsUpTo at least.
-  AllTotals all(&work.totals[0]);
   if (fit) {
-    if (count < kAllTotalsUpTo) {
-      least_shortfalls<false>(words, work, chosen.width, chosen.bottleneck, last, all);
-    } else {
-      least_shortfalls<false>(words, work, chosen.width, chosen.bottleneck, last, work.totals);
-    }
-  } else if (count < kAllTotalsUpTo) {
-    least_shortfalls<true>(words, work, chosen.width, chosen.bottleneck, last, all);
+    least_shortfalls<false>(words, chosen.width, chosen.bottleneck, last);
   } else {
-    least_shortfalls<true>(words, work, chosen.width, chosen.bottleneck, last, work.totals);
+    least_shortfalls<true>(words, chosen.width, chosen.bottleneck, last);
   }
-  if (work.totals[0] < 0) {
+  if (total_to_end(words[0]) < 0) {
     error_impossibility(message, 2);
     return false;
   }
@@ -693,10 +610,7 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
 
 long best_shortest_line(WordList& words, long width, bool last) {
   set_extents(words);
-  ErrorMessage message;
-  Work work{nullptr, Totals(nullptr, 1)};
-  if (!make_work(words, width, work, message)) return -2;
-  return bottleneck<false>(words, work, width, last).value;
+  return bottleneck<false>(words, width, last).value;
 }
 
 namespace {
@@ -713,12 +627,9 @@ template <std::size_t kQueue>
 long least_longest_line_with_queue(WordList& words, long width, bool last, long least,
                                    std::size_t& full_joins) {
   set_extents(words);
-  ErrorMessage message;
-  Work work{nullptr, Totals(nullptr, 1)};
-  if (!make_work(words, width, work, message)) return -2;
   const std::int64_t end = set_positions(words);
   CountFull::joins = 0;
-  const long line = least_longest_line<kQueue, CountFull>(words, work, end, width, last, least);
+  const long line = least_longest_line<kQueue, CountFull>(words, end, width, last, least);
   full_joins += CountFull::joins;
   return line;
 }
@@ -747,61 +658,52 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
   if (count == 0) return true;
   const long width = body_width;
   set_extents(words);
-  Work work{nullptr, Totals(nullptr, 1)};
-  if (!make_work(words, width, work, message)) return false;
   {
     Window window(words, width, count - 1);
     for (std::size_t k = count; k-- > 0;) {
       if (k + 1 != count) window.step_back();
-      long best = width;
+      std::int64_t best = width;
       long n = window.length();
       keep_longest(words[k], k, window.stop(), n);
       for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
         const bool final_line = stop == count;
-        const long need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
+        const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
         if (need > best) break;
-        const long rest = final_line ? 0 : value_to_end(work, stop);
-        const long value = need > rest ? need : rest;
+        const std::int64_t rest = final_line ? 0 : value_to_end(words[stop]);
+        const std::int64_t value = need > rest ? need : rest;
         if (value < best) best = value;
       }
-      set_value_to_end(work, k, best);
+      value_to_end(words[k]) = best;
     }
   }
-  const long most = value_to_end(work, 0);
+  const std::int64_t most = value_to_end(words[0]);
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;
   }
-  // The second pass, with its totals kept as AllTotals or Totals.
-  auto second_pass = [&](auto totals) {
-    for (std::size_t k = count; k-- > 0;) {
-      LeastTotal least(count);
-      auto [longest, n] = kept_longest(words[k], k);
-      for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
-        const bool final_line = stop == count;
-        if (final_line && !last) {  // costs nothing and wins
-          least.offer(0, 0, count);
-          break;
-        }
-        const std::size_t gaps = stop - 1 - k;
-        if (justify_need(n, gaps, width) > most) break;
-        const std::int64_t rest = final_line ? 0 : totals[stop];
-        // Spreading s spaces over g gaps as evenly as possible gives t gaps
-        // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
-        const std::int64_t spare = width - n;
-        const auto g = static_cast<std::int64_t>(gaps);
-        const std::int64_t q = spare / g;
-        const std::int64_t t = spare % g;
-        if (!least.offer(t + q * (spare + t), rest, stop)) break;
+  for (std::size_t k = count; k-- > 0;) {
+    LeastTotal least(count);
+    auto [longest, n] = kept_longest(words[k], k);
+    for (std::size_t stop = longest; stop > k; n -= words[stop - 1].extent, --stop) {
+      const bool final_line = stop == count;
+      if (final_line && !last) {  // costs nothing and wins
+        least.offer(0, 0, count);
+        break;
       }
-      least.settle(words, k, totals);
+      const std::size_t gaps = stop - 1 - k;
+      if (justify_need(n, gaps, width) > most) break;
+      const std::int64_t rest = final_line ? 0 : total_to_end(words[stop]);
+      // Spreading s spaces over g gaps as evenly as possible gives t gaps
+      // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
+      const std::int64_t spare = width - n;
+      const auto g = static_cast<std::int64_t>(gaps);
+      const std::int64_t q = spare / g;
+      const std::int64_t t = spare % g;
+      if (!least.offer(t + q * (spare + t), rest, stop)) break;
     }
-    return totals[0];
-  };
-  // The ring is as large as kAllTotalsUpTo at least.
-  const std::int64_t total =
-      count < kAllTotalsUpTo ? second_pass(AllTotals(&work.totals[0])) : second_pass(work.totals);
-  if (total < 0) {
+    least.settle(words[k]);
+  }
+  if (total_to_end(words[0]) < 0) {
     error_impossibility(message, 3);
     return false;
   }

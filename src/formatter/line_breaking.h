@@ -3,7 +3,7 @@
 // at the first word and following `break_at` (the number of the next
 // line's first word, or the word count after the last line) from line to
 // line. They return false after writing the message. Widths are at most
-// 32766, which the width option (at most 9999) always keeps to.
+// 65533, which the width option (at most 9999) always keeps to.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,7 @@ namespace kox {
 
 // The greatest length that the shortest line can reach over all breakings
 // into lines of at most `width`; the final line counts only under `last`.
-// -1 when some word is longer than `width`, `width` itself for no words;
-// -2 when its working storage cannot be had.
+// -1 when some word is longer than `width`, `width` itself for no words.
 long best_shortest_line(WordList& words, long width, bool last);
 
 struct BreakOptions {

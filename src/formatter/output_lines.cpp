@@ -252,7 +252,6 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .guess = options.guess,
       .cap = options.cap,
       .rest_prefix = affixes.item ? std::min(affixes.first_prefix_len, prefix) : -1,
-      .cut_width = options.keep_words || options.Report || body_width <= 0 ? 0 : body_width,
   };
 
   if (!build_word_list(paragraph, words, message)) return false;

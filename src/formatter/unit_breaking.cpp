@@ -1,8 +1,5 @@
 #include "formatter/unit_breaking.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "formatter/line_breaking.h"
 #include "support/item_array.h"
 
@@ -58,11 +55,7 @@ bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& mess
   for (std::size_t k = 0; k < count; ++k) {
     const Word& w = words[k];
     if (k > 0 && (w.flags & WORD_GLUED) != 0) {
-      // Past the longest word a line can hold, the unit is too wide for
-      // any width all the same.
-      std::int32_t& len = units[unit_count - 1].len;
-      len = static_cast<std::int32_t>(
-          std::min(kLongestWordLine, static_cast<long>(len) + gap_before(w) + w.len));
+      units[unit_count - 1].len += gap_before(w) + w.len;
       continue;
     }
     Word& unit = units[unit_count++];

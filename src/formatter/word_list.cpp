@@ -27,7 +27,7 @@ constexpr std::size_t kMostWords = std::numeric_limits<WordIndex>::max() - 1;
 constexpr std::size_t kCountAbove = 10000;
 
 Word new_word(long len, unsigned flags, unsigned char skip) {
-  return Word{static_cast<std::int32_t>(len), 0, 0, static_cast<unsigned char>(flags), skip};
+  return Word{0, len, 0, static_cast<unsigned char>(flags), skip, 0};
 }
 
 // The skip of a word that starts at `start`, the word before it in the
@@ -54,14 +54,6 @@ bool WordList::resize(std::size_t count, ErrorMessage& message) {
     return false;
   }
   return true;
-}
-
-bool WordList::reserve(std::size_t count, ErrorMessage& message) {
-  if (count > kMostWords) {
-    error_out_of_memory(message);
-    return false;
-  }
-  return words_.reserve(count, message) && (!has_bytes_ || bytes_.reserve(count, message));
 }
 
 long natural_length(const WordList& words, std::size_t first, std::size_t stop) {
@@ -251,7 +243,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
           p.len += 1 + len;
           if (kColumns) bytes[out - words - 1] += 1 + size;
           p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
-          longest = std::max(longest, static_cast<long>(p.len));
+          longest = std::max(longest, p.len);
           return;
         }
         flags |= WORD_EXTRA_SPACE;
@@ -298,36 +290,22 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
   // words. Where that bound is small it is reserved as it is; otherwise
   // the words are counted first, so that a large paragraph's words are
-  // allocated once, at their exact number. Room is reserved as well for
-  // the pieces that cutting long words adds, so that they do not move the
-  // words: a body of n bytes adds at most n / cut_width pieces (counting
-  // bytes; in columns the words are moved when there are more).
+  // allocated once, at their exact number.
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
-  std::size_t pieces = 0;
   bool multi_byte = false;
   for (; stop != paragraph.end &&
          (utf8 ? holds<Utf8Stepper>(*stop, line_prefix(paragraph, *stop) + suffix)
                : holds<ByteStepper>(*stop, line_prefix(paragraph, *stop) + suffix));
        ++stop) {
-    if (stop->length > kLongestWordLine) {
-      error_out_of_memory(message);
-      return false;
-    }
     if (!utf8) {
-      const auto body =
-          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix);
-      most += (body + 1) / 2;
-      if (paragraph.cut_width > 0) pieces += body / static_cast<std::size_t>(paragraph.cut_width);
+      most +=
+          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix + 1) / 2;
       continue;
     }
     const long start = body_start(paragraph, *stop);
     const long end = body_end(paragraph, *stop);
     most += static_cast<std::size_t>(end - start + 1) / 2;
-    if (paragraph.cut_width > 0) {
-      pieces +=
-          static_cast<std::size_t>(end - start) / static_cast<std::size_t>(paragraph.cut_width);
-    }
     multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
   }
   if (most > kCountAbove) {
@@ -338,7 +316,7 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
     }
   }
   words.keep_bytes(multi_byte);
-  if (!words.reserve(most + pieces, message) || !words.resize(most, message)) return false;
+  if (!words.resize(most, message)) return false;
   long longest = 0;
   long* const bytes = multi_byte ? words.byte_lengths() : nullptr;
   Word* const begin = words.begin();

@@ -2,7 +2,7 @@
 // the passes that prepare it for line breaking (sentence marks, cutting
 // words that are too long). A record holds no pointer to its text: the
 // texts are found again, in order, by walking the paragraph's lines
-// (WordTexts), which keeps a record at 12 bytes. In the UTF-8 mode a
+// (WordTexts), which keeps a record at 24 bytes. In the UTF-8 mode a
 // paragraph with multi-byte text keeps each word's byte length beside the
 // records, since its length in columns is another number.
 #pragma once
@@ -41,29 +41,23 @@ inline constexpr unsigned char WORD_GLUED = 32;
 using WordIndex = std::uint32_t;
 
 struct Word {
+  std::int64_t rating;  // line breaking's working value for this word to the end
   // The length that line breaking counts. Counting bytes, it is also the
   // number of bytes the word takes in its line, which the output copies;
   // in the UTF-8 mode it counts display columns, and WordList::bytes()
   // gives the bytes. It is at least 1, save for a word of zero-width
-  // characters alone in the UTF-8 mode. No line is longer than
-  // kLongestWordLine bytes, so neither is a word.
-  std::int32_t len;
-  // First word of the following output line, set by line breaking, which
-  // keeps its working values here while it runs.
-  WordIndex break_at;
-  // Line breaking's copy of gap_before() + len, which no word longer than
-  // any width reaches.
-  std::uint16_t extent;
+  // characters alone in the UTF-8 mode.
+  long len;
+  WordIndex break_at;  // first word of the following output line, set by line breaking
   unsigned char flags;
   // The spaces between the end of the word before and this one, in the
   // same input line; kSkipUnknown when the word begins its input line (or
   // the spaces are too many to count here), and for the first word.
   unsigned char skip;
+  // Line breaking's copy of gap_before() + len, which no word longer than
+  // any width reaches.
+  std::uint16_t extent;
 };
-
-// The longest line whose words a paragraph can hold; a longer one is
-// more than memory allows.
-inline constexpr long kLongestWordLine = 0x7FFFFFFF;
 
 inline constexpr unsigned char kSkipUnknown = 255;
 
@@ -105,19 +99,6 @@ class WordList {
   void keep_bytes(bool keep) { has_bytes_ = keep; }
   bool has_bytes() const { return has_bytes_; }
   long bytes(std::size_t i) const { return has_bytes_ ? bytes_[i] : words_[i].len; }
-  // Room for `count` numbers of line breaking's own, kept with the words
-  // so that their storage is reused: large ones (scratch) and small ones
-  // (values, one per word). Null (message written) when it cannot be had.
-  std::int64_t* scratch(std::size_t count, ErrorMessage& message) {
-    return scratch_.resize(count, message) ? scratch_.begin() : nullptr;
-  }
-  std::int16_t* values(std::size_t count, ErrorMessage& message) {
-    return values_.resize(count > 0 ? count : 1, message) ? values_.begin() : nullptr;
-  }
-  // Room for `count` words in all, so that growing to that many later
-  // does not move them; false (message written) when it cannot be had.
-  bool reserve(std::size_t count, ErrorMessage& message);
-
   // The byte lengths, only while has_bytes().
   long* byte_lengths() { return bytes_.begin(); }
   const long* byte_lengths() const { return bytes_.begin(); }
@@ -132,8 +113,6 @@ class WordList {
  private:
   ItemArray<Word> words_;
   ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
-  ItemArray<std::int64_t> scratch_;
-  ItemArray<std::int16_t> values_;
   long longest_ = 0;
   bool has_bytes_ = false;
 };
@@ -158,9 +137,6 @@ struct ParagraphText {
   // affixes.prefix (-1: it does not): a list item's later lines keep only
   // the leader its first line shares with them.
   long rest_prefix = -1;
-  // Words longer than this are to be cut into pieces of it (0: none are),
-  // which build_word_list() reserves room for.
-  long cut_width = 0;
 };
 
 // The prefix length of `line` in `paragraph`.

@@ -522,9 +522,8 @@ TEST(LineBreakingSearch, BreaksAsThePlainDynamicPrograms) {
   EXPECT_GT(narrowed, 50);
 }
 
-// Paragraphs of more than 32768 words keep only the totals of the last
-// words of a line ahead, in a ring, where smaller ones keep every total:
-// the large ones too must choose the plain programs' breaks.
+// Paragraphs of more than 32768 words, far more than the others above,
+// must choose the plain programs' breaks too.
 TEST(LineBreakingSearch, LargeParagraphsBreakAsThePlainDynamicPrograms) {
   std::mt19937 random(32);
   auto pick = [&](unsigned long n) { return static_cast<long>(random() % n); };
