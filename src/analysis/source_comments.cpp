@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "support/byte_class.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -548,7 +549,9 @@ struct Comment {
   bool whole = false;  // kept as it stands
 };
 
-constexpr unsigned char kKept = 1;   // the line is written as it stands
+constexpr unsigned char kKept = 1;  // the line is written as it stands
+// box_border's answer for borders that do not line up.
+constexpr std::size_t kUneven = static_cast<std::size_t>(-1);
 constexpr unsigned char kEmpty = 2;  // its text is empty
 
 struct Builder {
@@ -605,32 +608,31 @@ struct Builder {
   }
 
   // The right border of a box: every line (of text or empty) of
-  // [first, last] ends in the same run of `mark` after a space, at the same
-  // column. Its length, or 0.
+  // [first, last] ends in the same run of `mark` after a space, and the
+  // runs start in one column. Its length; 0 when some line ends otherwise;
+  // kUneven when every line ends in such a run but they do not line up,
+  // since a border's marks are no words to re-flow. E.g. [ * a *] and
+  // [ * bc *]: uneven.
   std::size_t box_border(std::size_t first, std::size_t last, unsigned char mark, long& columns,
                          std::size_t& border_at) const {
     std::size_t border = 0;
-    std::size_t length = 0;
+    bool even = true;
     if (first == last) return 0;
     for (std::size_t k = first; k <= last; ++k) {
       const std::size_t e = trimmed_end(k);
       std::size_t b = e;
       while (b > line(k).begin && static_cast<unsigned char>(t[b - 1]) == mark) --b;
       if (b == e || b == line(k).begin || t[b - 1] != ' ') return 0;
+      const long at = source_columns(t + line(k).begin, t + b);
       if (k == first) {
         border = e - b;
-        length = e - line(k).begin;
+        columns = at;
         border_at = b;
-      } else if (e - b != border || e - line(k).begin != length) {
-        return 0;
+      } else if (e - b != border || at != columns) {
+        even = false;
       }
     }
-    // Tabs in a box's lines would need columns: such boxes are left alone.
-    for (std::size_t i = line(first).begin; i < border_at; ++i) {
-      if (t[i] == '\t' || static_cast<unsigned char>(t[i]) >= 0x80) return 0;
-    }
-    columns = static_cast<long>(border_at - line(first).begin);
-    return border;
+    return even ? border : kUneven;
   }
 
   // Adds the pieces of a comment: its runs of lines that are not kept,
@@ -658,10 +660,14 @@ struct Builder {
       if (border_mark != 0 && piece.head == 0 && piece.closer == 0) {
         piece.border = box_border(k, end - 1, border_mark, piece.box_columns, piece.border_at);
       }
+      if (piece.border == kUneven) {
+        for (std::size_t j = k; j < end; ++j) flags[j] |= kKept;
+        k = stop;
+        continue;
+      }
       if (piece.border != 0) {
-        for (std::size_t j = k; j < end; ++j) {
-          set_text(j, text_begin[j], line(j).begin + (piece.border_at - line(k).begin));
-        }
+        for (std::size_t j = k; j < end; ++j)
+          set_text(j, text_begin[j], trimmed_end(j) - piece.border);
       }
       if (!scan.pieces.push_back(piece, message)) return false;
       k = stop;
@@ -834,6 +840,20 @@ bool reads_as_code(const char* begin, const char* end) {
   while (p < end && *p == ' ') ++p;
   if (p < end && std::strchr("+-*/|&", *p) != nullptr && p + 1 < end && p[1] == '=') ++p;
   return p + 1 < end && *p == '=' && p[1] != '=';
+}
+
+long source_columns(const char* begin, const char* end, long column) {
+  for (const char* p = begin; p < end;) {
+    if (*p == '\t') {
+      column += 8 - column % 8;
+      ++p;
+      continue;
+    }
+    const CharStep step = char_step(p, end);
+    column += step.width;
+    p += step.length;
+  }
+  return column;
 }
 
 bool scan_source(const char* text, std::size_t size, SourceLanguage language, SourceScan& scan,

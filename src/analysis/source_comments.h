@@ -69,4 +69,10 @@ bool scan_source(const char* text, std::size_t size, SourceLanguage language, So
 // not.
 bool reads_as_code(const char* begin, const char* end);
 
+// The column at which [begin, end) ends when it starts at `column`, as an
+// editor shows a source file: tabs to stops of 8, a character (read as
+// UTF-8, a stray byte alone) as wide as it is shown, East Asian wide ones
+// two columns. E.g. "\tab" from 0 ends at 10, "日本" at 4.
+long source_columns(const char* begin, const char* end, long column = 0);
+
 }  // namespace kox

@@ -7,6 +7,7 @@
 #include "analysis/source_comments.h"
 #include "analysis/source_language.h"
 #include "driver/input_loop.h"
+#include "support/byte_class.h"
 #include "support/item_array.h"
 #include "support/memory.h"
 
@@ -16,20 +17,6 @@ namespace {
 
 // The fewest columns a comment's text is re-flowed in.
 constexpr long kNarrowest = 8;
-
-// Display columns of [p, end) from column `column`: tabs to stops every 8
-// columns, the continuation bytes of UTF-8 none.
-long columns(const char* p, const char* end, long column = 0) {
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '\t') {
-      column += 8 - column % 8;
-    } else if ((c & 0xC0) != 0x80) {
-      ++column;
-    }
-  }
-  return column;
-}
 
 bool append(ItemArray<char>& to, const char* p, std::size_t size, ErrorMessage& message) {
   const std::size_t held = to.size();
@@ -107,7 +94,11 @@ void piece_text(const SourceRun& run, const CommentPiece& piece, std::size_t k, 
   const SourceLine& l = run.line(k);
   std::size_t stop = l.end;
   if (k + 1 == piece.end_line) stop -= piece.closer;
-  if (piece.border != 0) stop = l.begin + (piece.border_at - run.line(piece.first_line).begin);
+  if (piece.border != 0) {
+    // The border ends the line, white space after it aside.
+    while (stop > l.begin && byte_is_space(static_cast<unsigned char>(*run.at(stop - 1)))) --stop;
+    stop -= piece.border;
+  }
   std::size_t start =
       k == piece.first_line && piece.head != 0 ? l.begin + piece.head : l.begin + piece.leader;
   if (start > stop) start = stop;
@@ -139,7 +130,8 @@ void write_line(const SourceRun& run, const CommentPiece& piece, bool first, con
     out.fill(' ', static_cast<std::size_t>(pad));
     out.write(text, length);
     if (piece.border != 0) {
-      const long used = columns(text, text + length, columns(prefix, prefix + prefix_length) + pad);
+      const long used =
+          source_columns(text, text + length, source_columns(prefix, prefix + prefix_length) + pad);
       out.fill(' ',
                static_cast<std::size_t>(used < piece.box_columns ? piece.box_columns - used : 1));
       out.write(run.at(piece.border_at), piece.border);
@@ -157,10 +149,10 @@ bool write_piece(SourceRun& run, const CommentPiece& piece, OutStream& out, Erro
   const SourceLine& last = run.line(piece.end_line - 1);
   const SourceLine& leader_line = run.line(piece.leader_line);
   const long leader_columns =
-      columns(run.at(leader_line.begin), run.at(leader_line.begin + piece.leader)) +
+      source_columns(run.at(leader_line.begin), run.at(leader_line.begin + piece.leader)) +
       piece.leader_pad;
   const long head_columns =
-      piece.head != 0 ? columns(run.at(first.begin), run.at(first.begin + piece.head)) : 0;
+      piece.head != 0 ? source_columns(run.at(first.begin), run.at(first.begin + piece.head)) : 0;
   const long prefix_columns = leader_columns > head_columns ? leader_columns : head_columns;
   const long width =
       piece.border != 0 ? piece.box_columns - prefix_columns - 1 : run.width - prefix_columns;
@@ -210,11 +202,11 @@ bool write_piece(SourceRun& run, const CommentPiece& piece, OutStream& out, Erro
       // wide, its last word goes down to a line of its own with it.
       const char* prefix = run.at(first_line && piece.head != 0 ? first.begin : leader_line.begin);
       const std::size_t prefix_length = first_line && piece.head != 0 ? piece.head : piece.leader;
-      const long used =
-          columns(closer, closer + piece.closer,
-                  columns(p, text_end,
-                          columns(prefix, prefix + prefix_length) +
-                              (first_line && piece.head != 0 ? 0 : piece.leader_pad)));
+      const long used = source_columns(
+          closer, closer + piece.closer,
+          source_columns(p, text_end,
+                         source_columns(prefix, prefix + prefix_length) +
+                             (first_line && piece.head != 0 ? 0 : piece.leader_pad)));
       const char* space = text_end;
       while (space > p && space[-1] != ' ') --space;
       if (used > run.width && space > p) {

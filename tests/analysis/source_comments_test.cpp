@@ -42,6 +42,12 @@ TEST(SourceComments, BlockCommentStyles) {
   EXPECT_EQ(pieces_of("/*\n    a\n      b\n*/\n", kC), (Pieces{"1-3 leader 4"}));
   // A box keeps its right border.
   EXPECT_EQ(pieces_of("/*****\n * a *\n * b *\n *****/\n", kC), (Pieces{"1-3 leader 3 border 1"}));
+  // Its border lines up in columns: wide characters take two, tabs go to
+  // stops of 8; borders that do not line up leave the box as it stands.
+  EXPECT_EQ(pieces_of("/******\n * \xE6\x97\xA5 *\n * ab *\n ******/\n", kC),
+            (Pieces{"1-3 leader 3 border 1"}));
+  EXPECT_EQ(pieces_of("/*\n * a\tb *\n * ab     *\n */\n", kC), (Pieces{"1-3 leader 3 border 1"}));
+  EXPECT_EQ(pieces_of("/*****\n * a *\n * bc *\n *****/\n", kC), Pieces{});
   // One line, leaders mixed, code before or after: left alone.
   EXPECT_EQ(pieces_of("/* a */\n/*\n * a\n   b\n */\nx; /* a\n b */\n/* a\n b */ x;\n", kC),
             Pieces{});
