@@ -37,6 +37,11 @@ bool is_blank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// Text that starts four spaces or a tab in.
+bool indented_as_code(const char* begin, const char* end) {
+  return (end - begin > 4 && std::memcmp(begin, "    ", 4) == 0) || (begin < end && *begin == '\t');
+}
+
 bool is_word_byte(unsigned char c) {
   return byte_is_alnum(c) || c == '_' || c >= 0x80;
 }
@@ -587,8 +592,13 @@ struct Builder {
   }
 
   // Runs of comment lines between blank ones that hold a line reading as
-  // code are kept whole.
+  // code are kept whole, and so is a run after such a one whose lines are
+  // all indented as code is (four columns or a tab): the comment lines of
+  // an example, which are re-flowed apart from the example's other lines
+  // would lose what shows them to be code. E.g. after [    f(1)] and a
+  // blank line, [    # prints] and [    # [1, 2]] stay apart.
   void keep_code_paragraphs(const Comment& c) {
+    bool after_code = false;
     for (std::size_t k = c.first; k <= c.last;) {
       if (flags[k] & (kEmpty | kKept)) {
         ++k;
@@ -596,13 +606,17 @@ struct Builder {
       }
       std::size_t stop = k;
       bool code = false;
+      bool indented = true;
       while (stop <= c.last && !(flags[stop] & (kEmpty | kKept))) {
         code = code || reads_as_code(t + text_begin[stop], t + text_end[stop]);
+        indented = indented && indented_as_code(t + text_begin[stop], t + text_end[stop]);
         ++stop;
       }
+      code = code || (after_code && indented);
       if (code) {
         for (std::size_t j = k; j < stop; ++j) flags[j] |= kKept;
       }
+      after_code = code;
       k = stop;
     }
   }
@@ -805,6 +819,8 @@ bool reads_as_code(const char* begin, const char* end) {
   while (begin < end && is_blank(static_cast<unsigned char>(*begin))) ++begin;
   while (end > begin && is_blank(static_cast<unsigned char>(end[-1]))) --end;
   if (begin == end) return false;
+  // An element of a list in code ends in "},": a hash in Perl, a struct in C.
+  if (end[-1] == ',' && end - begin >= 2 && end[-2] == '}') --end;
   const char last = end[-1];
   if (last == ';' || last == '{' || last == '\\') return true;
   if (last == '}') {

@@ -70,6 +70,18 @@ bool ends_in_colon(const char* p, const char* end) {
   return end > p && end[-1] == ':';
 }
 
+// Perl's documentation (=pod, =head1 ... =cut), Ruby's =begin, and the
+// line after which both keep data: sure signs of the # family, whatever
+// the lines of documentation or data would vote for.
+bool perl_or_ruby_line(const char* p, const char* end) {
+  for (const char* word : {"=pod", "=head", "=cut", "=over", "=item", "=begin", "=encoding"}) {
+    if (starts_with(p, end, word)) return true;
+  }
+  while (end > p && (end[-1] == ' ' || end[-1] == '\r' || end[-1] == '\t')) --end;
+  return (end - p == 7 && (std::memcmp(p, "__END__", 7) == 0)) ||
+         (end - p == 8 && std::memcmp(p, "__DATA__", 8) == 0);
+}
+
 }  // namespace
 
 SourceLanguage detect_source_language(const char* text, std::size_t size) {
@@ -88,6 +100,7 @@ SourceLanguage detect_source_language(const char* text, std::size_t size) {
   for (const char* line = text; line < end;) {
     const char* line_end = static_cast<const char*>(std::memchr(line, '\n', end - line));
     if (line_end == nullptr) line_end = end;
+    if (perl_or_ruby_line(line, line_end)) return SourceLanguage::kHash;
     const char* p = line;
     while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
     // Every vote starts with one of these bytes.

@@ -534,6 +534,22 @@ long entry_text(const View& v) {
   return i;
 }
 
+// Where an entry's later lines begin: under its text where the line after
+// it begins there; else four characters in from its name, as Google's
+// style for docstrings has them, so that a long name and type leave the
+// text its room. E.g. [  mode (str): how], [              read] hang
+// under [how]; [  mode (str): how], [      read] and a lone line hang at
+// column 6. The offset in the entry's line, at most `entry`.
+template <class Stepper>
+long entry_hang(const View& v, long entry, const View& next, bool has_next) {
+  if (has_next && next.start == entry && next.lead == v.lead) return entry;
+  long hang = v.start;
+  for (int n = 0; n < 4 && hang < entry; ++n) {
+    hang += static_cast<long>(Stepper::step(v.text + hang, v.text + v.end).length);
+  }
+  return hang < entry ? hang : entry;
+}
+
 bool is_entry(const View& v) {
   return entry_text(v) > 0;
 }
@@ -812,7 +828,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       if (entry > 0) {
         record.flags |= LINE_STARTS_PARAGRAPH;
         if (entry < v.end) {
-          record.item_prefix_len = entry;
+          record.item_prefix_len = entry_hang<Stepper>(v, entry, next, k + 1 < count);
           record.prefix_len = v.lead;
         }
       } else if (starts_doc_tag(v)) {

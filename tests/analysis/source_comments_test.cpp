@@ -95,6 +95,11 @@ TEST(SourceComments, Docstrings) {
 TEST(SourceComments, KeptComments) {
   // A paragraph with a line of code stays; the next paragraph does not.
   EXPECT_EQ(pieces_of("// a\n// f(x);\n//\n// b\n", kC), (Pieces{"3-4 leader 3"}));
+  // After code, a paragraph indented as code is code too (an example's
+  // comments); one that is not indented is prose again.
+  EXPECT_EQ(pieces_of("# a\n#\n#     f(x)\n#\n#     # b\n#     # c\n#\n# d\n", kHash),
+            (Pieces{"0-1 leader 2", "7-8 leader 2"}));
+  EXPECT_EQ(pieces_of("# a\n#\n#     b\n#     c\n", kHash), (Pieces{"0-4 leader 2"}));
   // A rule stays and splits the run.
   EXPECT_EQ(pieces_of("# a\n# -----\n# b\n", kHash), (Pieces{"0-1 leader 2", "2-3 leader 2"}));
   // A license before the first code line; the same words after code are
@@ -129,8 +134,12 @@ TEST(SourceComments, ReadsAsCode) {
       {"-*- coding: utf-8 -*-", true},
       {"make \\", true},
       {".. _`a`: https://example.org", true},
+      {"'x=' => sub { },", true},
+      {"{ 1, 2 },", true},
       {"Frees r.", false},
       {"See {@link Foo}", false},
+      {"see {@link Foo},", false},
+      {",", false},
       {"a == b is true", false},
       {"Returns: a list", false},
       {"Call f(x) first", false},

@@ -30,6 +30,11 @@ TEST(SourceLanguage, GuessedFromTheText) {
       {"class A:\n    pass\n", kPython},
       {"# note\nset -e\n", kHash},
       {"-- note\nSELECT 1;\n", kDash},
+      // Perl's documentation and the data after __END__ decide, whatever
+      // their lines would vote for.
+      {"sub f { 1 }\n=head1 NAME\nimport os\nimport re\n=cut\n", kHash},
+      {"use strict;\nmy $d = <<'END';\n// a\n// b\nEND\n=pod\n", kHash},
+      {"x = 1\n__END__\n// a\n// b\n", kHash},
       // A YAML document's --- is no comment; its # lines are.
       {"---\n# note\nkey: 1\n---\n", kHash},
       // No vote at all: the C family.
