@@ -597,7 +597,7 @@ struct Builder {
   // an example, which are re-flowed apart from the example's other lines
   // would lose what shows them to be code. E.g. after [    f(1)] and a
   // blank line, [    # prints] and [    # [1, 2]] stay apart.
-  void keep_code_paragraphs(const Comment& c) {
+  void keep_code_paragraphs(const Comment& c, unsigned char border_mark) {
     bool after_code = false;
     for (std::size_t k = c.first; k <= c.last;) {
       if (flags[k] & (kEmpty | kKept)) {
@@ -608,7 +608,7 @@ struct Builder {
       bool code = false;
       bool indented = true;
       while (stop <= c.last && !(flags[stop] & (kEmpty | kKept))) {
-        code = code || reads_as_code(t + text_begin[stop], t + text_end[stop]);
+        code = code || reads_as_code(t + text_begin[stop], t + unframed_end(stop, border_mark));
         indented = indented && indented_as_code(t + text_begin[stop], t + text_end[stop]);
         ++stop;
       }
@@ -649,6 +649,26 @@ struct Builder {
     return even ? border : kUneven;
   }
 
+  // The end of line k's text before a box's border of `mark` and the
+  // white space before it: code in a box ends where the box does not.
+  std::size_t unframed_end(std::size_t k, unsigned char mark) const {
+    std::size_t e = text_end[k];
+    if (mark == 0) return e;
+    std::size_t b = e;
+    while (b > text_begin[k] && static_cast<unsigned char>(t[b - 1]) == mark) --b;
+    if (b == e || b == text_begin[k] || !is_blank(static_cast<unsigned char>(t[b - 1]))) return e;
+    while (b > text_begin[k] && is_blank(static_cast<unsigned char>(t[b - 1]))) --b;
+    return b;
+  }
+
+  // Line k ends in two or more of `mark` after a space.
+  bool framed(std::size_t k, unsigned char mark) const {
+    const std::size_t e = trimmed_end(k);
+    std::size_t b = e;
+    while (b > line(k).begin && static_cast<unsigned char>(t[b - 1]) == mark) --b;
+    return e - b >= 2 && b > line(k).begin && t[b - 1] == ' ';
+  }
+
   // Adds the pieces of a comment: its runs of lines that are not kept,
   // without empty lines at their ends.
   bool add_pieces(const Comment& c, unsigned char border_mark) {
@@ -674,7 +694,9 @@ struct Builder {
       if (border_mark != 0 && piece.head == 0 && piece.closer == 0) {
         piece.border = box_border(k, end - 1, border_mark, piece.box_columns, piece.border_at);
       }
-      if (piece.border == kUneven) {
+      // A lone line that ends in the comment's marks is a box's or a
+      // banner's ([###   Title   ###]): its gaps are no spaces between words.
+      if (piece.border == kUneven || (end - k == 1 && border_mark != 0 && framed(k, border_mark))) {
         for (std::size_t j = k; j < end; ++j) flags[j] |= kKept;
         k = stop;
         continue;
@@ -937,7 +959,7 @@ bool scan_source(const char* text, std::size_t size, SourceLanguage language, So
     if (c.whole || marked || (license && !code_seen)) {
       for (std::size_t j = c.first; j <= c.last; ++j) builder.flags[j] |= kKept;
     } else {
-      builder.keep_code_paragraphs(c);
+      builder.keep_code_paragraphs(c, mark);
       if (!builder.add_pieces(c, mark)) return false;
     }
     k = c.last + 1;

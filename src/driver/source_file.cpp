@@ -160,7 +160,12 @@ bool write_piece(SourceRun& run, const CommentPiece& piece, OutStream& out, Erro
     out.write(run.at(first.begin), last.next - first.begin);
     return true;
   };
-  if (width < kNarrowest) return as_it_stands();
+  // A box is as wide as its border makes it: one wider than the width
+  // stays as it is, since no re-flowing inside it brings it within.
+  if (width < kNarrowest ||
+      (piece.border != 0 && piece.box_columns + static_cast<long>(piece.border) > run.width)) {
+    return as_it_stands();
+  }
   run.shown.clear();
   for (std::size_t k = piece.first_line; k < piece.end_line; ++k) {
     const char* begin;

@@ -100,6 +100,8 @@ TEST(SourceComments, KeptComments) {
   EXPECT_EQ(pieces_of("# a\n#\n#     f(x)\n#\n#     # b\n#     # c\n#\n# d\n", kHash),
             (Pieces{"0-1 leader 2", "7-8 leader 2"}));
   EXPECT_EQ(pieces_of("# a\n#\n#     b\n#     c\n", kHash), (Pieces{"0-4 leader 2"}));
+  // A banner's title line between its rules stays, its gaps too.
+  EXPECT_EQ(pieces_of("#########\n###  Title  ###\n#########\n", kHash), Pieces{});
   // A rule stays and splits the run.
   EXPECT_EQ(pieces_of("# a\n# -----\n# b\n", kHash), (Pieces{"0-1 leader 2", "2-3 leader 2"}));
   // A license before the first code line; the same words after code are
