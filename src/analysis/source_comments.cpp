@@ -558,6 +558,7 @@ constexpr unsigned char kKept = 1;  // the line is written as it stands
 // box_border's answer for borders that do not line up.
 constexpr std::size_t kUneven = static_cast<std::size_t>(-1);
 constexpr unsigned char kEmpty = 2;  // its text is empty
+constexpr unsigned char kBreak = 4;  // a piece ends before this line
 
 struct Builder {
   const char* t;
@@ -678,7 +679,9 @@ struct Builder {
         continue;
       }
       std::size_t stop = k;
-      while (stop <= c.last && !(flags[stop] & kKept)) ++stop;
+      while (stop <= c.last && !(flags[stop] & kKept) && !(stop > k && (flags[stop] & kBreak))) {
+        ++stop;
+      }
       std::size_t end = stop;
       while (end > k && (flags[end - 1] & kEmpty)) --end;
       CommentPiece piece{.first_line = k,
@@ -830,6 +833,16 @@ struct Builder {
         flags[summary] |= kKept;
       }
       if (summary == b.last) flags[summary] |= kKept;
+      // A summary of several lines after the quotes is re-flowed by
+      // itself: the quotes take columns from its first line alone, and once
+      // it fits on one line it stays, so the rest is re-flowed to the same
+      // width either way. E.g. ["""Sum of], [a and b.], [], [More.]: the
+      // first two lines are one piece, [More.] another.
+      if (summary == b.first && !(flags[summary] & kKept)) {
+        std::size_t blank = summary;
+        while (blank < b.last && !(flags[blank] & kEmpty)) ++blank;
+        if (blank < b.last) flags[blank] |= kBreak;
+      }
     }
     return c;
   }

@@ -87,6 +87,9 @@ TEST(SourceComments, Docstrings) {
       "    x = 1\n    \"\"\"Not a\n    docstring.\"\"\"\n";
   EXPECT_EQ(pieces_of(text, kPython),
             (Pieces{"2-3 leader 0", "6-8 head 7 leader 4 closer 3", "12-13 leader 8 closer 3"}));
+  // A summary of several lines after the quotes is a piece of its own.
+  EXPECT_EQ(pieces_of("\"\"\"Sum of\na and b.\n\nMore.\n\"\"\"\n", kPython),
+            (Pieces{"0-2 head 3 leader 0", "3-4 leader 0"}));
   // A bytes or f string is no docstring; nor is one with code after it.
   EXPECT_EQ(pieces_of("b\"\"\"a\nb\"\"\"\n", kPython), Pieces{});
   EXPECT_EQ(pieces_of("\"\"\"a\nb\"\"\".strip()\n", kPython), Pieces{});
