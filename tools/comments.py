@@ -163,6 +163,10 @@ def scan_python(text):
 
 
 HEREDOC = re.compile(rb"<<(-|~)?[ \t]*(['\"]?)([A-Za-z_][A-Za-z0-9_]*)\2")
+# Perl and Ruby: a bare word follows [<<] at once ([<<EOF], [<<~EOS]); a
+# quoted one may have spaces before it. [@list << item] is no here-document.
+PERL_RUBY_HEREDOC = re.compile(
+    rb"<<(-|~)?(?:([A-Za-z_][A-Za-z0-9_]*)|[ \t]*(['\"])([A-Za-z_][A-Za-z0-9_]*)\3)")
 
 
 def scan_shell(text):
@@ -224,9 +228,11 @@ def scan_hash_lines(lang, text):
             skip = b"=end"
             line.comment, line.code = raw, b""
             continue
-        m = HEREDOC.search(raw) if lang in ("perl", "ruby") else None
+        # The code before a comment that follows it: [x << y; # a << b].
+        code = re.split(rb"[ \t]#", raw, maxsplit=1)[0]
+        m = PERL_RUBY_HEREDOC.search(code) if lang in ("perl", "ruby") else None
         if m and not raw.lstrip().startswith(b"#"):
-            skip = m.group(3)
+            skip = m.group(2) or m.group(4)
             continue
         stripped = raw.lstrip(b" \t")
         if stripped.startswith(b"#") and not (lang == "make" and raw.startswith(b"\t")):

@@ -147,6 +147,11 @@ class Comments(unittest.TestCase):
         self.assertEqual(self.comments("ruby", b"=begin\ntext\n=end\nx = <<~E\n  # no\nE\n"),
                          [(b"=begin", True), (b"text", True), (b"=end", True), (b"", False),
                           (b"", False), (b"", False)])
+        # A shift is no here-document, nor is [<<] inside a comment.
+        self.assertEqual(self.comments("ruby", b"a << b\nx # y << z\n# c\n"),
+                         [(b"", False), (b"", False), (b"# c", True)])
+        self.assertEqual(self.comments("perl", b"print << \"E\";\n# no\nE\n"),
+                         [(b"", False), (b"", False), (b"", False)])
         self.assertEqual(self.comments("make", b"# c\nall:\n\t# shell\n"),
                          [(b"# c", True), (b"", False), (b"", False)])
 
