@@ -373,6 +373,25 @@ bool markup_line(const View& v) {
   return false;
 }
 
+// The HTML blocks that run past blank lines to their closing tag, as
+// Markdown reads them: [<pre>], [<script ...>], [<style>], [<textarea>].
+// E.g. [<pre>] gives [</pre>]; [<p>] and [<prefix>] give none.
+const char* raw_html_closer(const View& v) {
+  static constexpr struct {
+    const char* open;
+    const char* close;
+  } kRaw[] = {{"<pre", "</pre>"},
+              {"<script", "</script>"},
+              {"<style", "</style>"},
+              {"<textarea", "</textarea>"}};
+  for (const auto& raw : kRaw) {
+    if (!v.starts_with(raw.open)) continue;
+    const Byte after = v.at(v.start + static_cast<long>(std::strlen(raw.open)));
+    if (after == 0 || after == ' ' || after == '>') return raw.close;
+  }
+  return nullptr;
+}
+
 bool explicit_markup(const View& v) {
   return v.starts_with(".. ") && v.at(v.start + 3) != ' ' && v.start + 3 < v.end;
 }
@@ -668,7 +687,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     auto pass_through = [&record] {
       record.flags = static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_BODILESS);
     };
-    const bool ends_html_comment = state.html_comment && holds(line, "-->");
+    const bool ends_html_comment = state.html_comment && holds(line, state.html_closer);
     if (record.flags & LINE_BODILESS) {
       const bool vacant = record.repeat_char == ' ';
       // A line of one repeated byte within a fence, an HTML comment, code
@@ -773,7 +792,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // an HTML comment to its [-->].
       if (markup && v.lead == 0 && v.at(v.start) == '<') {
         html_block = true;
-        state.html_comment = v.starts_with("<!--") && !holds(line, "-->");
+        state.html_closer = v.starts_with("<!--") ? "-->" : raw_html_closer(v);
+        state.html_comment = state.html_closer != nullptr && !holds(line, state.html_closer);
       }
       // Nor does a label, which a paragraph's last line may be; but a
       // [Word:] line after a field ([Name:   value]) heads a field list.

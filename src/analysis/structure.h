@@ -31,7 +31,9 @@ struct StructureState {
   bool star_text = true;       // every line so far began with a star or a slash: the text
                                // may be a piece of a C comment without its opener
   bool text_start = true;      // no section was read yet: a mail's header block may stand here
-  bool html_comment = false;   // within an HTML comment that a [<!--] line opened
+  bool html_comment = false;   // within an HTML comment that a [<!--] line opened, or a
+                               // raw block ([<pre>]) that runs past blank lines to its closer
+  const char* html_closer = "-->";  // what ends it
 };
 
 // A blank line between sections.
