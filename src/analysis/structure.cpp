@@ -124,11 +124,16 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long lead = prefix;
   while (lead > 0 && text[lead - 1] == ' ') --lead;
   const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
-  long token = lead;
-  while (token > 0 && text[token - 1] != ' ') --token;
-  if (token < lead && (glued || token_opens_body(text, token, lead, line.length, state))) {
+  // A word glued to the body goes back to it, and so does a list marker
+  // before it: the lines [* \[a] - x] and [* \[b] - y] share the prefix
+  // [* \[], and each is a list item.
+  for (bool back = glued; lead > 0;) {
+    long token = lead;
+    while (token > 0 && text[token - 1] != ' ') --token;
+    if (token == lead || !(back || token_opens_body(text, token, lead, line.length, state))) break;
     lead = token;
     while (lead > 0 && text[lead - 1] == ' ') --lead;
+    back = false;
   }
   while (body_end > lead && text[body_end - 1] == ' ') --body_end;
   long start = lead;
