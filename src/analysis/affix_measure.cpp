@@ -1,5 +1,7 @@
 #include "analysis/affix_measure.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "support/byte_class.h"
@@ -160,11 +162,12 @@ long measure_suffix_start(const Run<Stepper>& run, long prefix, long outer_suffi
 
 // Under `structure`, whether the ending the lines share from `start` on
 // the reference line is a border, which stays a suffix: it stands in one
-// column on every line (all lines are as wide), or white space sets it off
-// from the text (it begins with a space, or a space stands before it on
-// some line). Spaces alone never are. E.g. [| a |] and [| bc |]: [ |]
-// begins with a space; [foo;] and [barbaz;]: [;] is glued to words of
-// other widths, so it stays in the body.
+// column on every line (all lines are as wide) and is no mark that ends
+// words, or white space sets it off from the text (it begins with a
+// space, or a space stands before it on some line). Spaces alone never
+// are. E.g. [| a |] and [| bc |]: [ |] begins with a space; [foo;] and
+// [barbaz;]: [;] is glued to words of other widths, so it stays in the
+// body; [`a` {any}] and [`b` {any}]: [}] ends a word, though in one column.
 template <class Stepper>
 bool is_border(const Run<Stepper>& run, long start) {
   long pos = start;
@@ -182,7 +185,11 @@ bool is_border(const Run<Stepper>& run, long start) {
     if (before >= 0 && line->text[before] == ' ') return true;
     aligned = aligned && columns(*line) == ref_columns;
   }
-  return aligned;
+  if (!aligned) return false;
+  for (long i = start; i < run.length(); ++i) {
+    if (std::strchr(")]}>\"'`.,;:!?", run.ref[i]) == nullptr) return true;
+  }
+  return false;
 }
 
 // measure_suffix_start() with the rule above: an ending beyond the outer

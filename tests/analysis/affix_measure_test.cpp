@@ -208,6 +208,8 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
       {{{"| text |", "| more text |"}, "_A_a", false, 0, 0, 2, 2}, 2, 2},
       {{{"abc ;", "defg;"}, "_A_a", false, 0, 0, 0, 1}, 0, 1},
       {{{"|ab|", "|cd|"}, "_A_a", false, 0, 0, 1, 1}, 1, 1},
+      // ... but not a mark that ends words, in one column or not.
+      {{{"|ab}", "|cd}"}, "_A_a", false, 0, 0, 1, 1}, 1, 0},
       // Spaces alone are no suffix.
       {{{"word  ", "other  "}, "_A_a", false, 0, 0, 0, 1}, 0, 0},
   };
@@ -218,9 +220,9 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
     with.suffix = c.suffix;
     for (bool utf8 : {false, true}) check(with, utf8, true);
   }
-  // One column is counted in display columns: [é;] is as wide as [ab;] in
+  // One column is counted in display columns: [é|] is as wide as [ab|] in
   // bytes, one column narrower in the UTF-8 mode.
-  const MeasureCase glued{{"\xC3\xA9;", "ab;"}, "_A_a", false, 0, 0, 0, 1};
+  const MeasureCase glued{{"\xC3\xA9|", "ab|"}, "_A_a", false, 0, 0, 0, 1};
   check(glued, false, true);
   MeasureCase narrower = glued;
   narrower.suffix = 0;
