@@ -50,10 +50,11 @@ struct Run {
 
 // Under `structure` a prefix never ends inside a word that opens with
 // marks of inline markup: lines that begin [[![Build] and [[![Coverage]
-// share [[![], which belongs to their words, not to a leader. The marks
-// that end a prefix are dropped from it when, on some line, a word goes
-// on right after them. E.g. [> [x] one] and [> [y] two] give [> ], not
-// [> [].
+// share [[![], which belongs to their words, not to a leader. The word
+// that ends a prefix is dropped from it when it holds such a mark and, on
+// some line, goes on right after the prefix. E.g. [> [x] one] and
+// [> [y] two] give [> ], not [> []; [`--a`] and [`--b`] give [], not
+// [`--].
 bool marks_inline(char c) {
   return c == '[' || c == '(' || c == '!' || c == '*' || c == '_' || c == '`' || c == '"' ||
          c == '\'' || c == '<' || c == '{' || c == '~';
@@ -62,8 +63,12 @@ bool marks_inline(char c) {
 template <class Stepper>
 long before_inline_marks(const Run<Stepper>& run, long start, long candidate) {
   long marks = candidate;
-  while (marks > start && marks_inline(run.ref[marks - 1])) --marks;
-  if (marks == candidate) return candidate;
+  bool inline_mark = false;
+  while (marks > start && run.ref[marks - 1] != ' ') {
+    inline_mark = inline_mark || marks_inline(run.ref[marks - 1]);
+    --marks;
+  }
+  if (!inline_mark) return candidate;
   for (const TextLine* line = run.first; line != run.end; ++line) {
     if (candidate < line->length && line->text[candidate] != ' ') return marks;
   }

@@ -179,6 +179,8 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
       {{{"[![Build](b)", "[![Coverage](c)"}, "_A_a", false, 0, 0, 3, 1}, 0, 0},
       {{{"> [x] one", "> [y] two"}, "_A_a", false, 0, 0, 3, 0}, 2, 0},
       {{{"*killall* kills", "*or sockets"}, "_A_a", false, 0, 0, 1, 0}, 0, 0},
+      {{{"`--one`", "`--two` x"}, "_A_a", false, 0, 0, 3, 0}, 0, 0},
+      {{{"> `--one`", "> `--two`"}, "_A_a", false, 0, 0, 5, 1}, 2, 0},
       {{{"// one", "// two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       {{{"** one", "** two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       // Glued to words of other widths: no suffix.
