@@ -701,10 +701,14 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // leader ([---], [***], [___]), which Markdown reads as one.
       const bool rule_mark =
           record.repeat_char == '-' || record.repeat_char == '*' || record.repeat_char == '_';
-      if (!vacant &&
-          ((state.fence_char != 0 && !closes_fence(v, state)) || state.html_comment || html_block ||
-           (run == Run::code && v.depth >= code_threshold) || run == Run::doctest ||
-           (!mail && starts_doctest(v)) || (v.lead == 0 && rule_mark && !underline_due))) {
+      // Within a fence or HTML a line is as it stands even when the
+      // section's affixes take all of it: [}] closing code after a line
+      // that ends in [}] too.
+      const bool raw =
+          (state.fence_char != 0 && !closes_fence(v, state)) || state.html_comment || html_block;
+      if (raw || (!vacant &&
+                  ((run == Run::code && v.depth >= code_threshold) || run == Run::doctest ||
+                   (!mail && starts_doctest(v)) || (v.lead == 0 && rule_mark && !underline_due)))) {
         pass_through();
         if (run == Run::none && starts_doctest(v)) run = Run::doctest;
       }
