@@ -797,12 +797,13 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // lines are text there, and a line that re-flowing put first
       // would read otherwise the next time.
       const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || explicit_markup(v);
-      // An HTML block outside any leader runs to the end of its section,
-      // an HTML comment to its [-->].
+      // An HTML block outside any leader runs to the end of its section;
+      // an HTML comment or raw block to its closer, which may end this
+      // very line: [<!-- x -->] and then [```] opens a fence.
       if (markup && v.lead == 0 && v.at(v.start) == '<') {
-        html_block = true;
         state.html_closer = v.starts_with("<!--") ? "-->" : raw_html_closer(v);
-        state.html_comment = state.html_closer != nullptr && !holds(line, state.html_closer);
+        html_block = state.html_closer == nullptr;
+        state.html_comment = !html_block && !holds(line, state.html_closer);
       }
       // Nor does a label, which a paragraph's last line may be; but a
       // [Word:] line after a field ([Name:   value]) heads a field list.
