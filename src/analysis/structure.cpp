@@ -124,16 +124,25 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long lead = prefix;
   while (lead > 0 && text[lead - 1] == ' ') --lead;
   const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
-  // A word glued to the body goes back to it, and so does a list marker
-  // before it: the lines [* \[a] - x] and [* \[b] - y] share the prefix
-  // [* \[], and each is a list item.
-  for (bool back = glued; lead > 0;) {
-    long token = lead;
-    while (token > 0 && text[token - 1] != ' ') --token;
-    if (token == lead || !(back || token_opens_body(text, token, lead, line.length, state))) break;
-    lead = token;
+  // A word glued to the body goes back to it. So does the last token of
+  // the leader that opens a body (a list marker, a fence, a doctest
+  // prompt), with all after it: lines [* \[a] - x] and [* \[b] - y] share
+  // the prefix [* \[], and so do [* \[ ] a] and [* \[ ] b] the prefix
+  // [* \[ ]; each is a list item.
+  if (glued) {
+    while (lead > 0 && text[lead - 1] != ' ') --lead;
     while (lead > 0 && text[lead - 1] == ' ') --lead;
-    back = false;
+  }
+  for (long token_end = lead; token_end > 0;) {
+    long token = token_end;
+    while (token > 0 && text[token - 1] != ' ') --token;
+    if (token_opens_body(text, token, token_end, line.length, state)) {
+      lead = token;
+      while (lead > 0 && text[lead - 1] == ' ') --lead;
+      break;
+    }
+    token_end = token;
+    while (token_end > 0 && text[token_end - 1] == ' ') --token_end;
   }
   while (body_end > lead && text[body_end - 1] == ' ') --body_end;
   long start = lead;

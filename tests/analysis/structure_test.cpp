@@ -109,6 +109,7 @@ TEST(Structure, ListItems) {
       {"items whose lines share more than the marker: each is an item",
        {"* \\[`a`] - x", "* \\[`b`] - y"},
        {"I2", "I2"}},
+      {"or share words after it", {"* \\[ ] Add the a.", "* \\[ ] Add the b."}, {"I2", "I2"}},
       {"a star that only spaces precede leads a comment",
        {" * text one", " * text two"},
        {"P", "."}},
