@@ -805,7 +805,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // HTML and link references do not interrupt a paragraph: the
       // lines are text there, and a line that re-flowing put first
       // would read otherwise the next time.
-      const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || explicit_markup(v);
+      // A block element's tag ([<div>], [</details>]) does.
+      const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) ||
+                          explicit_markup(v) || block_tag_at(v.text, v.start, v.end);
       // An HTML block outside any leader runs to the end of its section;
       // an HTML comment or raw block to its closer, which may end this
       // very line: [<!-- x -->] and then [```] opens a fence.

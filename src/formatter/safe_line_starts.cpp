@@ -21,7 +21,7 @@ bool repeats(const char* text, long bytes, char c, long count) {
 }  // namespace
 
 // E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
-// [|cell], [```sh] and [name:] start blocks; [-x], [1.5], [#1],
+// [|cell], [```sh], [name:] and [<div>] start blocks; [-x], [1.5], [#1],
 // [#######], [\c], [~~] and [a:b] do not.
 bool starts_block(const char* text, long bytes) {
   if (bytes <= 0) return false;
@@ -31,7 +31,7 @@ bool starts_block(const char* text, long bytes) {
   if (repeats(text, bytes, '-', 1) || repeats(text, bytes, '=', 1)) return true;
   if (bytes <= 6 && repeats(text, bytes, '#', 1)) return true;
   if (bytes == 2 && c == '.' && text[1] == '.') return true;  // a directive
-  if (entry_word(text, bytes)) return true;
+  if (entry_word(text, bytes) || block_tag_at(text, 0, bytes)) return true;
   return bytes >= 3 && (c == '`' || c == '~') && text[1] == c && text[2] == c;
 }
 

@@ -65,4 +65,38 @@ bool entry_word(const char* text, long bytes) {
   return bytes >= 2 && text[bytes - 1] == ':' && entry_name_end(text, 0, bytes) == bytes - 1;
 }
 
+bool block_tag_at(const char* text, long pos, long end) {
+  static constexpr const char* kNames[] = {
+      "address", "article",  "aside",   "base",     "basefont", "blockquote", "body",
+      "caption", "center",   "col",     "colgroup", "dd",       "details",    "dialog",
+      "dir",     "div",      "dl",      "dt",       "fieldset", "figcaption", "figure",
+      "footer",  "form",     "frame",   "frameset", "h1",       "h2",         "h3",
+      "h4",      "h5",       "h6",      "head",     "header",   "hr",         "html",
+      "iframe",  "legend",   "li",      "link",     "main",     "menu",       "menuitem",
+      "nav",     "noframes", "ol",      "optgroup", "option",   "p",          "param",
+      "search",  "section",  "summary", "table",    "tbody",    "td",         "tfoot",
+      "th",      "thead",    "title",   "tr",       "track",    "ul"};
+  if (pos >= end || text[pos] != '<') return false;
+  long i = pos + 1;
+  if (i < end && text[i] == '/') ++i;
+  long name_end = i;
+  while (name_end < end && byte_is_alnum(static_cast<unsigned char>(text[name_end]))) ++name_end;
+  const long n = name_end - i;
+  if (n == 0 || n > 10) return false;
+  if (name_end < end && text[name_end] != ' ' && text[name_end] != '>' &&
+      !(text[name_end] == '/' && name_end + 1 < end && text[name_end + 1] == '>')) {
+    return false;
+  }
+  char name[11];
+  for (long k = 0; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    name[k] = static_cast<char>(byte_is_upper(c) ? c + ('a' - 'A') : c);
+  }
+  name[n] = 0;
+  for (const char* known : kNames) {
+    if (std::strcmp(known, name) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace kox

@@ -34,4 +34,11 @@ long entry_name_end(const char* text, long pos, long end);
 // [:], [a:b] or [(int):].
 bool entry_word(const char* text, long bytes);
 
+// Whether a tag of an HTML block element, which Markdown lets break into
+// a paragraph, starts at `pos` in [text, end): [<] or [</], a name such as
+// div, details, p or table (in any case), then a space, [>], [/>] or the
+// end. E.g. [<div>], [</details>], [<p], [<TABLE class=x>]; not [<b>],
+// [<pre>] (which begins no paragraph-breaking block), [<divx>] or [<3].
+bool block_tag_at(const char* text, long pos, long end);
+
 }  // namespace kox
