@@ -24,7 +24,8 @@ marks; in comment blocks also [/*], [*], [//], [#], [--]); the first kinds
 must come out byte for byte and in order, the last two must start a line
 (after its leader) with the same marker and first word:
 
-  fence     a ``` or ~~~ fence, the lines it holds and its closing fence;
+  fence     a ``` or ~~~ fence (also as a list item's text), the lines it
+            holds and its closing fence;
             a line that is only a docstring's quotes [\"\"\"] or a comment's
             [/*], [/**], [*/] (which must stand alone, leader aside)
   code      indented code: four or more columns deeper than the last
@@ -35,6 +36,7 @@ must come out byte for byte and in order, the last two must start a line
   doctest   [>>>] and [...] lines and the output lines after them
   table     a pipe table (header, |---| line, rows), or two or more lines
             whose inner gaps of two or more spaces end in the same column
+            (the spaces after a list item's marker or task box aside)
   heading   [#] to [######] and a space (Markdown), or a line underlined by
             [===] or [---] (both lines)
   linkref   [id]: url
@@ -101,6 +103,16 @@ TRAILER = re.compile(rb"[A-Za-z][A-Za-z0-9-]*: \S")
 HEADER = re.compile(rb"(?:[A-Za-z][A-Za-z0-9-]*:(?: |\r?$)|From )")
 PIPE_DELIM = re.compile(rb"\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)+\|?[ \t]*\r?$")
 GAP = re.compile(rb"(?<=[^ .?!:])  +(?=\S)")
+# A list item's marker and task box with the spaces after them: where its
+# text starts. Their spaces line up no table, and its text may be a fence.
+ITEM_HEAD = re.compile(
+    rb"(?:[-*+]|\xe2\x80\xa2|\d{1,9}[.)]|[a-zA-Z][.)]|\((?:[ivxlc]+|\d+|[a-z])\))[ \t]+"
+    rb"(?:\[[ xX]\][ \t]+)?")
+
+
+def item_text_start(content):
+    m = ITEM_HEAD.match(content)
+    return m.end() if m else 0
 
 
 class Line:
@@ -139,7 +151,7 @@ def structure(text, kind):
     # Fences and the lines they hold.
     i = 0
     while i < n:
-        m = FENCE.match(lines[i].content)
+        m = FENCE.match(lines[i].content, item_text_start(lines[i].content))
         if m:
             mark = m.group(1)
             j = i + 1
@@ -177,7 +189,8 @@ def structure(text, kind):
                 keep("table", k)
                 k += 1
     # Column-aligned text.
-    ends = [set(m.end() for m in GAP.finditer(line.content)) if not taken[i] else set()
+    ends = [set(m.end() for m in GAP.finditer(line.content)
+                if m.end() > item_text_start(line.content)) if not taken[i] else set()
             for i, line in enumerate(lines)]
     for i in range(n - 1):
         if ends[i] & ends[i + 1] and lines[i].indent == lines[i + 1].indent:

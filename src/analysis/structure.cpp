@@ -221,6 +221,16 @@ bool opens_fence(const View& v, StructureState& state) {
   return true;
 }
 
+// A list item whose text is a fence opens it: [* ```] and [1. ~~~ sh].
+bool item_opens_fence(const View& v, StructureState& state) {
+  const Marker marker = item_marker(v.text, v.start, v.end);
+  if (marker.bytes == 0) return false;
+  View text = v;
+  text.start = v.start + marker.bytes;
+  while (text.start < text.end && v.text[text.start] == ' ') ++text.start;
+  return opens_fence(text, state);
+}
+
 bool closes_fence(const View& v, const StructureState& state) {
   const long run = fence_run(v, static_cast<Byte>(state.fence_char));
   return run >= state.fence_length && v.start + run == v.end;
@@ -306,15 +316,32 @@ bool ends_in_border(const char* p, const char* end) {
   return true;
 }
 
+// Where a line's gaps may begin: after a list item's marker and a task
+// box ([ ], [x]) with the spaces after them, which set off no column.
+// E.g. [-  a  b] from 3, [* [ ]  a] from 7, [a  b] from 0.
+long gaps_from(const View& v) {
+  const Marker marker = item_marker(v.text, v.start, v.end);
+  if (marker.bytes == 0) return v.start;
+  long from = v.start + marker.bytes;
+  while (from < v.end && v.text[from] == ' ') ++from;
+  if (from + 3 <= v.end && v.text[from] == '[' && v.text[from + 2] == ']' &&
+      (v.text[from + 1] == ' ' || v.text[from + 1] == 'x' || v.text[from + 1] == 'X')) {
+    from += 3;
+    while (from < v.end && v.text[from] == ' ') ++from;
+  }
+  return from;
+}
+
 template <class Stepper>
 Gaps gaps_of(const View& v) {
   Gaps gaps;
   if (v.start >= v.end) return gaps;
   const char* end = v.text + v.end;
-  long column = columns_of<Stepper>(v.text, v.text + v.start);
+  const long from = gaps_from(v);
+  long column = columns_of<Stepper>(v.text, v.text + from);
   long spaces = 0;
   char before = 0;  // the byte before the spaces
-  for (const char* p = v.text + v.start; p < end && gaps.count < Gaps::kMost;) {
+  for (const char* p = v.text + from; p < end && gaps.count < Gaps::kMost;) {
     if (*p == ' ') {
       ++spaces;
       ++column;
@@ -773,7 +800,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       if (k < headers && (k == 0 || v.depth < state.prose_indent)) state.prose_indent = v.depth;
     } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
                (run == Run::code && v.depth >= code_threshold)) {
-    } else if (!underline && opens_fence(v, state)) {
+    } else if (!underline && (opens_fence(v, state) || item_opens_fence(v, state))) {
       run = Run::none;
     } else if (state.code_may_start && state.prose_indent >= 0 &&
                v.depth >= state.prose_indent + (state.literal ? 1 : 4) &&
