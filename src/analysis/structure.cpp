@@ -123,7 +123,17 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   if (body_end < prefix) body_end = prefix;
   long lead = prefix;
   while (lead > 0 && text[lead - 1] == ' ') --lead;
-  const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
+  bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
+  if (glued && !byte_is_alnum(static_cast<Byte>(text[prefix - 1]))) {
+    // More of the mark that ends the prefix belongs to the leader: the
+    // sections's [//] and a line's [///].
+    long more = prefix;
+    while (more < body_end && text[more] == text[prefix - 1]) ++more;
+    if (more == body_end || text[more] == ' ') {
+      lead = more;
+      glued = false;
+    }
+  }
   // A word glued to the body goes back to it. So does the last token of
   // the leader that opens a body (a list marker, a fence, a doctest
   // prompt), with all after it: lines [* \[a] - x] and [* \[b] - y] share
