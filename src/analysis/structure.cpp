@@ -788,7 +788,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     }
     previous_gaps = gaps;
     previous_has_gaps = true;
-    if (entry_min >= 0 && v.indent < entry_min) entry_min = -1;
+    // Back at a label's depth from the prose under it: [Request:], [    x],
+    // [Reply:] make two labels.
+    const bool back_to_label = entry_min >= 0 && v.indent < entry_min;
+    if (back_to_label) entry_min = -1;
     const bool next_deeper =
         k + 1 < count && !(info[k + 1].flags & LINE_BODILESS) && next.indent > v.indent;
     const bool underline = underline_due;
@@ -856,7 +859,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // Nor does a label, which a paragraph's last line may be; but a
       // [Word:] line after a field ([Name:   value]) heads a field list.
       header = (word_and_colon(v) || introduces_code(v)) &&
-               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field));
+               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field) ||
+                back_to_label);
       verbatim = k >= trailers || heading || markup || setext || !text || aligned || header ||
                  term || is_banner(v) || (spaced && glued_to_mark(line, record));
     }
