@@ -645,8 +645,9 @@ template long least_longest_line_with_queue<kQueueIntervals>(WordList&, long, bo
 // candidate stays. Second pass: of the candidates that need no more than
 // that least value M, the least total of squared added spaces. A shorter
 // candidate has fewer gaps for more spare spaces, so both its need and
-// its cost are at least those of a longer one: each pass stops as soon as
-// they pass the best value found.
+// its cost are at least those of a longer one: the first pass stops as
+// soon as the need reaches the best value found, the second as soon as
+// the need passes M or the cost reaches the best total.
 //
 // Example, width 10, words [aa bb cc dd], no `last`. First pass: dd 0 and
 // cc 0 (final lines), bb 0 ([bb cc dd] is final); aa: [aa bb cc] has 2
@@ -664,14 +665,22 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
       if (k + 1 != count) window.step_back();
       std::int64_t best = width;
       long n = window.length();
-      keep_longest(words[k], k, window.stop(), n);
-      for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
-        const bool final_line = stop == count;
-        const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
-        if (need > best) break;
-        const std::int64_t rest = final_line ? 0 : value_to_end(words[stop]);
-        const std::int64_t value = need > rest ? need : rest;
-        if (value < best) best = value;
+      std::size_t stop = window.stop();
+      keep_longest(words[k], k, stop, n);
+      if (stop == count) {  // the final line
+        const std::int64_t need = last ? justify_need(n, stop - 1 - k, width) : 0;
+        if (need < best) best = need;
+        n -= words[--stop].extent;
+      }
+      // A candidate whose need is no less than the best value cannot
+      // lower it, nor can any shorter one. Its need is below the best
+      // when its spare columns are fewer than (best - 1) per gap plus
+      // one; only a candidate that lowers the best needs the division.
+      for (; stop > k + 1; n -= words[stop - 1].extent, --stop) {
+        const auto gaps = static_cast<std::int64_t>(stop - 1 - k);
+        if (width - n > (best - 1) * gaps) break;
+        const std::int64_t rest = value_to_end(words[stop]);
+        if (rest < best) best = std::max<std::int64_t>(justify_need(n, stop - 1 - k, width), rest);
       }
       value_to_end(words[k]) = best;
     }
@@ -690,13 +699,14 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
         least.offer(0, 0, count);
         break;
       }
-      const std::size_t gaps = stop - 1 - k;
-      if (justify_need(n, gaps, width) > most) break;
+      // The need passes `most` where the spare columns are more than
+      // `most` per gap (a single word needs the width, which is more).
+      const auto g = static_cast<std::int64_t>(stop - 1 - k);
+      const std::int64_t spare = width - n;
+      if (g == 0 || spare > most * g) break;
       const std::int64_t rest = final_line ? 0 : total_to_end(words[stop]);
       // Spreading s spaces over g gaps as evenly as possible gives t gaps
       // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
-      const std::int64_t spare = width - n;
-      const auto g = static_cast<std::int64_t>(gaps);
       const std::int64_t q = spare / g;
       const std::int64_t t = spare % g;
       if (!least.offer(t + q * (spare + t), rest, stop)) break;
