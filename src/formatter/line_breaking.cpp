@@ -74,11 +74,14 @@ class Window {
 // Sets every word's extent. A word longer than any width line breaking
 // is given (at most 65533; the width option stops at 9999) fits no line,
 // and neither does the most its extent can hold.
+long set_extent(Word& w) {
+  const long extent = gap_before(w) + w.len;
+  w.extent = static_cast<std::uint16_t>(extent < 0xFFFF ? extent : 0xFFFF);
+  return w.extent;
+}
+
 void set_extents(WordList& words) {
-  for (Word& w : words) {
-    const long extent = gap_before(w) + w.len;
-    w.extent = static_cast<std::uint16_t>(extent < 0xFFFF ? extent : 0xFFFF);
-  }
+  for (Word& w : words) set_extent(w);
 }
 
 // Word::rating and Word::break_at are the passes' two working values per
@@ -86,12 +89,28 @@ void set_extents(WordList& words) {
 // and write them through it alone; break_at ends with the meaning its name
 // says, the first word of the next line (next_line()).
 
-// rating: the best shortest line of the words from this one to the end
-// (bottleneck()), or the least widest need of a justified breaking of
-// them (break_justified()'s first pass).
+// rating: the least widest need of a justified breaking of the words from
+// this one to the end (break_justified()'s first pass).
 std::int64_t& value_to_end(Word& word) {
   return word.rating;
 }
+// rating, in bottleneck(): two numbers of 32 bits. The high half is the
+// word's best shortest line to the end, -1 when it has none. The low half
+// is the sum of the extents of the words from this one to the end, modulo
+// 2^32: the natural length of the line [k, stop) is that sum of k less
+// that of stop and less the gap of k, and since a candidate line is never
+// longer than 2^17 the difference of the two halves, taken modulo 2^32,
+// is exact.
+std::int64_t packed_rating(long value, std::uint32_t sum) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 32 | sum);
+}
+long best_to_end(const Word& word) {
+  return static_cast<long>(word.rating >> 32);
+}
+std::uint32_t sum_to_end(const Word& word) {
+  return static_cast<std::uint32_t>(word.rating);
+}
+
 // rating: the sum of the extents of the words before this one
 // (least_longest_line()).
 std::int64_t& position(Word& word) {
@@ -167,68 +186,89 @@ long justify_need(long length, std::size_t gaps, long width) {
 // [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4; aaa:
 // [aaa bb] gives min(6, 1) = 1, [aaa] gives min(3, 4) = 3: result 3.
 //
-// The words' extents must be set. Each word keeps in break_at its longest
+// Sets the words' extents on the way, or with kLongestLine (for the
+// fitting search) needs them set. Each word keeps in break_at its longest
 // candidate for the second pass; or, with kLongestLine, the longest line of
 // a breaking found that reaches the word's value: its first line, followed
 // by the breaking found for the word after it.
 template <bool kLongestLine>
 BestShortest bottleneck(WordList& words, long width, bool last) {
+  // The fitting search sets the extents before its first use of them.
+  auto extent_of = [](Word& w) -> long {
+    if constexpr (kLongestLine) return w.extent;
+    return set_extent(w);
+  };
   const std::size_t count = words.size();
   if (count == 0) return {width, 0};
+  std::uint32_t sum = 0;  // the extents of the words from `first` to the end
   std::size_t first = count;
-  long span = 0;  // the extents of the words from `first` to the end
   while (first > 0) {
-    const Word& w = words[first - 1];
-    const long n = span + w.extent - gap_before(w);
+    Word& w = words[first - 1];
+    const long extent = extent_of(w);
+    const long n = static_cast<long>(sum) + extent - gap_before(w);
     if (n > width) break;
-    span += w.extent;
-    value_to_end(words[--first]) = last ? n : width;
+    sum += static_cast<std::uint32_t>(extent);
+    --first;
+    w.rating = packed_rating(last ? n : width, sum);
     if constexpr (kLongestLine) {
-      longest_line_found(words[first]) = static_cast<WordIndex>(n);
+      longest_line_found(w) = static_cast<WordIndex>(n);
     } else {
-      keep_longest(words[first], first, count, n);
+      keep_longest(w, first, count, n);
     }
   }
-  // No candidate of the words before `first` is a final line.
-  if (first > 0) {
-    Window window(words, width, first - 1);
-    for (std::size_t k = first; k-- > 0;) {
-      if (k + 1 != first) window.step_back();
-      std::int64_t best = -1;
-      long line = 0;  // with kLongestLine, of the breaking found
-      long n = window.length();
-      std::size_t stop = window.stop();
-      if constexpr (!kLongestLine) keep_longest(words[k], k, stop, n);
-      // The two longest candidates are taken without a branch that depends
-      // on their values (a candidate that cannot win changes nothing), then
-      // the shorter ones while they might.
-      if (stop >= k + 2) {
-        const std::int64_t value = std::min<std::int64_t>(n, value_to_end(words[stop]));
-        const long line1 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-        n -= words[--stop].extent;
-        const std::int64_t value2 = std::min<std::int64_t>(n, value_to_end(words[stop]));
-        const long line2 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-        best = std::max(value, value2);
-        if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
-        n -= words[stop - 1].extent;
-        --stop;
-      }
-      for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-        const std::int64_t following = value_to_end(words[stop]);
-        const std::int64_t value = n < following ? n : following;
-        if (value > best) {
-          best = value;
-          if constexpr (kLongestLine) {
-            line = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-          }
+  // No candidate of the words before `first` is a final line, so every
+  // longest candidate ends before the last word; `stop` is the end of the
+  // longest candidate of the word after k, where that of k begins its
+  // search.
+  std::size_t stop = count - 1;
+  for (std::size_t k = first; k-- > 0;) {
+    Word& w = words[k];
+    sum += static_cast<std::uint32_t>(extent_of(w));
+    w.rating = sum;  // read below when the word alone is too long
+    const std::uint32_t base = sum - static_cast<std::uint32_t>(gap_before(w));
+    auto length_to = [&](std::size_t end) {
+      return static_cast<long>(static_cast<std::int32_t>(base - sum_to_end(words[end])));
+    };
+    // Mostly no word, one or two leave the line: those are taken without
+    // a branch that depends on the words, any more in the loop. At k the
+    // length is less than 0, so the search stops there at the latest.
+    long n = length_to(stop);
+    stop -= n > width ? 1 : 0;
+    n = length_to(stop);
+    stop -= n > width ? 1 : 0;
+    n = length_to(stop);
+    while (n > width) n = length_to(--stop);
+    if constexpr (!kLongestLine) keep_longest(w, k, stop, n);
+    long best = -1;
+    long line = 0;  // with kLongestLine, of the breaking found
+    std::size_t end = stop;
+    // The two longest candidates are taken without a branch that depends
+    // on their values (a candidate that cannot win changes nothing), then
+    // the shorter ones while they might.
+    if (end >= k + 2) {
+      const long value = std::min(n, best_to_end(words[end]));
+      const long line1 = std::max(n, static_cast<long>(longest_line_found(words[end])));
+      n = length_to(--end);
+      const long value2 = std::min(n, best_to_end(words[end]));
+      const long line2 = std::max(n, static_cast<long>(longest_line_found(words[end])));
+      best = std::max(value, value2);
+      if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
+      n = length_to(--end);
+    }
+    for (; end > k && n > best; n = length_to(--end)) {
+      const long following = best_to_end(words[end]);
+      const long value = n < following ? n : following;
+      if (value > best) {
+        best = value;
+        if constexpr (kLongestLine) {
+          line = std::max(n, static_cast<long>(longest_line_found(words[end])));
         }
       }
-      value_to_end(words[k]) = best;
-      if constexpr (kLongestLine) longest_line_found(words[k]) = static_cast<WordIndex>(line);
     }
+    w.rating = packed_rating(best, sum);
+    if constexpr (kLongestLine) longest_line_found(w) = static_cast<WordIndex>(line);
   }
-  return {static_cast<long>(value_to_end(words[0])),
-          static_cast<long>(longest_line_found(words[0]))};
+  return {best_to_end(words[0]), static_cast<long>(longest_line_found(words[0]))};
 }
 
 // Sets each word's position() to the sum of the extents of the words before it
@@ -535,7 +575,7 @@ class LeastTotal {
 // A word from which no breaking keeps every counted line to r or more
 // gets -1, as does every word whose candidates of r or more all lead to
 // such words. With kRated, the first pass left each word's bottleneck in
-// its value_to_end() and its longest candidate in break_at, and a word rated below
+// its best_to_end() and its longest candidate in break_at, and a word rated below
 // r is known to get -1 at once. Without, the longest candidates come from
 // a Window and the loop finds the -1 itself, looking only at the
 // candidates of r or more, which under fit are few: the width is within
@@ -548,7 +588,7 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      if (value_to_end(words[k]) < r) {
+      if (best_to_end(words[k]) < r) {
         total_to_end(words[k]) = -1;
         continue;
       }
@@ -585,9 +625,9 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
   const bool last = options.last;
   const std::size_t count = words.size();
   if (count == 0) return true;
-  set_extents(words);
   Fit chosen{body_width, 0};
   if (fit) {
+    set_extents(words);
     chosen = fitting_width(words, body_width, last);
   } else {
     chosen.bottleneck = bottleneck<false>(words, body_width, last).value;
@@ -609,7 +649,6 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
 }
 
 long best_shortest_line(WordList& words, long width, bool last) {
-  set_extents(words);
   return bottleneck<false>(words, width, last).value;
 }
 
