@@ -89,13 +89,10 @@ void set_extents(WordList& words) {
 // and write them through it alone; break_at ends with the meaning its name
 // says, the first word of the next line (next_line()).
 
-// rating: the least widest need of a justified breaking of the words from
-// this one to the end (break_justified()'s first pass).
-std::int64_t& value_to_end(Word& word) {
-  return word.rating;
-}
-// rating, in bottleneck(): two numbers of 32 bits. The high half is the
-// word's best shortest line to the end, -1 when it has none. The low half
+// rating, in bottleneck() and break_justified()'s first pass: two numbers
+// of 32 bits. The high half is the word's value to the end: its best
+// shortest line, -1 when it has none, or the least widest need of a
+// justified breaking. The low half
 // is the sum of the extents of the words from this one to the end, modulo
 // 2^32: the natural length of the line [k, stop) is that sum of k less
 // that of stop and less the gap of k, and since a candidate line is never
@@ -697,34 +694,52 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
   const std::size_t count = words.size();
   if (count == 0) return true;
   const long width = body_width;
-  set_extents(words);
   {
-    Window window(words, width, count - 1);
+    // The longest candidates are found as bottleneck() finds them, from
+    // the sums to the end, but here the final line is one of them.
+    std::uint32_t sum = 0;
+    std::size_t stop = count;  // of the longest candidate of the word after k
     for (std::size_t k = count; k-- > 0;) {
-      if (k + 1 != count) window.step_back();
+      Word& w = words[k];
+      sum += static_cast<std::uint32_t>(set_extent(w));
+      w.rating = sum;
+      const std::uint32_t base = sum - static_cast<std::uint32_t>(gap_before(w));
+      auto length_to = [&](std::size_t end) {
+        return static_cast<long>(static_cast<std::int32_t>(base - sum_to_end(words[end])));
+      };
+      long n = 0;
+      if (stop == count) {
+        n = static_cast<long>(static_cast<std::int32_t>(base));
+        if (n > width) stop = count - 1;
+      }
+      if (stop < count) {
+        n = length_to(stop);
+        stop -= n > width ? 1 : 0;
+        n = length_to(stop);
+        while (n > width) n = length_to(--stop);
+      }
+      keep_longest(w, k, stop, n);
       std::int64_t best = width;
-      long n = window.length();
-      std::size_t stop = window.stop();
-      keep_longest(words[k], k, stop, n);
-      if (stop == count) {  // the final line
-        const std::int64_t need = last ? justify_need(n, stop - 1 - k, width) : 0;
+      std::size_t end = stop;
+      if (end == count) {  // the final line
+        const std::int64_t need = last ? justify_need(n, end - 1 - k, width) : 0;
         if (need < best) best = need;
-        n -= words[--stop].extent;
+        n -= words[--end].extent;
       }
       // A candidate whose need is no less than the best value cannot
       // lower it, nor can any shorter one. Its need is below the best
       // when its spare columns are fewer than (best - 1) per gap plus
       // one; only a candidate that lowers the best needs the division.
-      for (; stop > k + 1; n -= words[stop - 1].extent, --stop) {
-        const auto gaps = static_cast<std::int64_t>(stop - 1 - k);
+      for (; end > k + 1; n -= words[end - 1].extent, --end) {
+        const auto gaps = static_cast<std::int64_t>(end - 1 - k);
         if (width - n > (best - 1) * gaps) break;
-        const std::int64_t rest = value_to_end(words[stop]);
-        if (rest < best) best = std::max<std::int64_t>(justify_need(n, stop - 1 - k, width), rest);
+        const std::int64_t rest = best_to_end(words[end]);
+        if (rest < best) best = std::max<std::int64_t>(justify_need(n, end - 1 - k, width), rest);
       }
-      value_to_end(words[k]) = best;
+      w.rating = packed_rating(static_cast<long>(best), sum);
     }
   }
-  const std::int64_t most = value_to_end(words[0]);
+  const std::int64_t most = best_to_end(words[0]);
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;

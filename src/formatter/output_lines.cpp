@@ -6,7 +6,6 @@
 #include "formatter/line_breaking.h"
 #include "formatter/safe_line_starts.h"
 #include "formatter/unit_breaking.h"
-#include "formatter/word_scanner.h"
 #include "support/text_steps.h"
 #include "support/utf8.h"
 
@@ -110,8 +109,9 @@ struct Spread {
 // `spare`. E.g. 3 gaps and 2 spare: the accumulator goes 1, 3 (a space,
 // back to 0), 2, 4 (a space), so the gaps get 1, 0 and 1 spaces more.
 // Words that stand one space apart in their input line and get one space
-// in the output are copied together, as one run of the input. Returns the
-// natural length written.
+// in the output are copied together, as one run of the input: the word
+// before ends the run, and one space (a skip of 1) stands between them.
+// Returns the natural length written.
 template <bool kBytes>
 long write_words(const WordList& words, std::size_t first, std::size_t stop, WordTexts& texts,
                  const Spread& spread, OutStream& out) {
@@ -132,16 +132,20 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
       accumulator %= gaps;
     }
     const long bytes = bytes_of<kBytes>(words, k);
-    const char* text = texts.next(w, bytes);
-    if (spaces == 1 && text == run_end + 1 && separates_words(*run_end)) {
-      run_end = text + bytes;
+    // A word one space after the word before in its input line: its text
+    // follows the run, and `texts` is told only where the run ends.
+    if (spaces == 1 && w.skip == 1 && (w.flags & WORD_CONTINUES) == 0) {
+      run_end += 1 + bytes;
       continue;
     }
+    texts.pass_to(run_end);
+    const char* text = texts.next(w, bytes);
     out.write(run, static_cast<std::size_t>(run_end - run));
     out.fill(' ', static_cast<std::size_t>(spaces));
     run = text;
     run_end = text + bytes;
   }
+  texts.pass_to(run_end);
   out.write(run, static_cast<std::size_t>(run_end - run));
   return natural;
 }
