@@ -43,6 +43,13 @@ long clamp(long value, long high) {
 // the one input line [->a]: output lines 2 and 3 begin [-] and a space.
 void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
   const long length = suffix_side ? layout.suffix : layout.prefix;
+  // Mostly the whole affix of the line's own input line, in bytes.
+  if (!layout.utf8 && index < layout.line_count && (suffix_side || !layout.item || index == 0)) {
+    const TextLine& line = layout.lines[index];
+    out.write(suffix_side ? line.text + line.length - length : line.text,
+              static_cast<std::size_t>(length));
+    return;
+  }
   long copied = length;
   if (layout.item && index > 0 && !suffix_side) copied = clamp(layout.first_prefix_len, length);
   if (index >= layout.line_count) {
