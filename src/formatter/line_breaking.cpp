@@ -123,6 +123,9 @@ std::int64_t& total_to_end(Word& word) {
 WordIndex& longest_line_found(Word& word) {
   return word.break_at;
 }
+WordIndex longest_line_found(const Word& word) {
+  return word.break_at;
+}
 // break_at: the least longest line of the lines before this word in
 // least_longest_line()'s search, or its "not found".
 WordIndex& longest_before(Word& word) {
@@ -215,19 +218,21 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
   }
   // No candidate of the words before `first` is a final line, so every
   // longest candidate ends before the last word; `stop` is the end of the
-  // longest candidate of the word after k, where that of k begins its
-  // search.
-  std::size_t stop = count - 1;
-  for (std::size_t k = first; k-- > 0;) {
-    Word& w = words[k];
-    sum += static_cast<std::uint32_t>(extent_of(w));
-    w.rating = sum;  // read below when the word alone is too long
-    const std::uint32_t base = sum - static_cast<std::uint32_t>(gap_before(w));
-    auto length_to = [&](std::size_t end) {
-      return static_cast<long>(static_cast<std::int32_t>(base - sum_to_end(words[end])));
+  // longest candidate of the word after w, where that of w begins its
+  // search. (Pointers, not numbers, walk the words here: they cost no
+  // multiplication by the record's size.)
+  Word* const all = words.begin();
+  const Word* stop = all + (count - 1);
+  for (Word* w = all + first; w != all;) {
+    --w;
+    sum += static_cast<std::uint32_t>(extent_of(*w));
+    w->rating = sum;  // read below when the word alone is too long
+    const std::uint32_t base = sum - static_cast<std::uint32_t>(gap_before(*w));
+    auto length_to = [base](const Word* end) {
+      return static_cast<long>(static_cast<std::int32_t>(base - sum_to_end(*end)));
     };
     // Mostly no word, one or two leave the line: those are taken without
-    // a branch that depends on the words, any more in the loop. At k the
+    // a branch that depends on the words, any more in the loop. At w the
     // length is less than 0, so the search stops there at the latest.
     long n = length_to(stop);
     stop -= n > width ? 1 : 0;
@@ -235,35 +240,35 @@ BestShortest bottleneck(WordList& words, long width, bool last) {
     stop -= n > width ? 1 : 0;
     n = length_to(stop);
     while (n > width) n = length_to(--stop);
-    if constexpr (!kLongestLine) keep_longest(w, k, stop, n);
+    if constexpr (!kLongestLine) {
+      keep_longest(*w, static_cast<std::size_t>(w - all), static_cast<std::size_t>(stop - all), n);
+    }
     long best = -1;
     long line = 0;  // with kLongestLine, of the breaking found
-    std::size_t end = stop;
+    const Word* end = stop;
     // The two longest candidates are taken without a branch that depends
     // on their values (a candidate that cannot win changes nothing), then
     // the shorter ones while they might.
-    if (end >= k + 2) {
-      const long value = std::min(n, best_to_end(words[end]));
-      const long line1 = std::max(n, static_cast<long>(longest_line_found(words[end])));
+    if (end >= w + 2) {
+      const long value = std::min(n, best_to_end(*end));
+      const long line1 = std::max(n, static_cast<long>(longest_line_found(*end)));
       n = length_to(--end);
-      const long value2 = std::min(n, best_to_end(words[end]));
-      const long line2 = std::max(n, static_cast<long>(longest_line_found(words[end])));
+      const long value2 = std::min(n, best_to_end(*end));
+      const long line2 = std::max(n, static_cast<long>(longest_line_found(*end)));
       best = std::max(value, value2);
       if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
       n = length_to(--end);
     }
-    for (; end > k && n > best; n = length_to(--end)) {
-      const long following = best_to_end(words[end]);
+    for (; end > w && n > best; n = length_to(--end)) {
+      const long following = best_to_end(*end);
       const long value = n < following ? n : following;
       if (value > best) {
         best = value;
-        if constexpr (kLongestLine) {
-          line = std::max(n, static_cast<long>(longest_line_found(words[end])));
-        }
+        if constexpr (kLongestLine) line = std::max(n, static_cast<long>(longest_line_found(*end)));
       }
     }
-    w.rating = packed_rating(best, sum);
-    if constexpr (kLongestLine) longest_line_found(w) = static_cast<WordIndex>(line);
+    w->rating = packed_rating(best, sum);
+    if constexpr (kLongestLine) longest_line_found(*w) = static_cast<WordIndex>(line);
   }
   return {best_to_end(words[0]), static_cast<long>(longest_line_found(words[0]))};
 }
