@@ -118,6 +118,9 @@ std::int64_t& position(Word& word) {
 std::int64_t& total_to_end(Word& word) {
   return word.rating;
 }
+std::int64_t total_to_end(const Word& word) {
+  return word.rating;
+}
 // break_at: the longest line of the breaking that bottleneck<true> found
 // from this word.
 WordIndex& longest_line_found(Word& word) {
@@ -585,16 +588,18 @@ class LeastTotal {
 template <bool kRated>
 void least_shortfalls(WordList& words, long width, long r, bool last) {
   const std::size_t count = words.size();
+  Word* const all = words.begin();
   Window window(words, width, count - 1);
   for (std::size_t k = count; k-- > 0;) {
+    Word& w = all[k];
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      if (best_to_end(words[k]) < r) {
-        total_to_end(words[k]) = -1;
+      if (best_to_end(w) < r) {
+        total_to_end(w) = -1;
         continue;
       }
-      const Longest longest = kept_longest(words[k], k);
+      const Longest longest = kept_longest(w, k);
       stop = longest.stop;
       n = longest.length;
     } else {
@@ -605,17 +610,19 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
     LeastTotal least(count);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
-        total_to_end(words[k]) = 0;
-        next_line(words[k]) = static_cast<WordIndex>(count);
+        total_to_end(w) = 0;
+        next_line(w) = static_cast<WordIndex>(count);
         continue;
       }
       if (n >= r) least.offer(square(width - n), 0, count);
-      n -= words[--stop].extent;
+      n -= all[--stop].extent;
     }
-    for (; stop > k && n >= r; n -= words[stop - 1].extent, --stop) {
-      if (!least.offer(square(width - n), total_to_end(words[stop]), stop)) break;
+    // A pointer walks beside the number, as in bottleneck().
+    for (const Word* end = all + stop; stop > k && n >= r; --stop) {
+      if (!least.offer(square(width - n), total_to_end(*end), stop)) break;
+      n -= (--end)->extent;
     }
-    least.settle(words[k]);
+    least.settle(w);
   }
 }
 
