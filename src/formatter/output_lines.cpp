@@ -118,8 +118,8 @@ struct Spread {
 // Words that stand one space apart in their input line and get one space
 // in the output are copied together, as one run of the input: the word
 // before ends the run, and one space (a skip of 1) stands between them.
-// Returns the natural length written.
-template <bool kBytes>
+// Returns the natural length written, with kNatural (else 0).
+template <bool kBytes, bool kNatural>
 long write_words(const WordList& words, std::size_t first, std::size_t stop, WordTexts& texts,
                  const Spread& spread, OutStream& out) {
   const long gaps = spread.gaps;
@@ -128,11 +128,11 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
   const long head_bytes = bytes_of<kBytes>(words, first);
   const char* run = texts.next(head, head_bytes);
   const char* run_end = run + head_bytes;
-  long natural = head.len + wider_by<kBytes>(head);
+  long natural = kNatural ? head.len + wider_by<kBytes>(head) : 0;
   for (std::size_t k = first + 1; k < stop; ++k) {
     const Word& w = words[k];
     long spaces = gap_before(w);
-    natural += spaces + w.len + wider_by<kBytes>(w);
+    if constexpr (kNatural) natural += spaces + w.len + wider_by<kBytes>(w);
     if (spread.justified) {
       accumulator += spread.spare;
       spaces += accumulator / gaps;
@@ -196,7 +196,11 @@ void write_line(const Layout& layout, long index, bool last_line, const WordList
     long spare = 0;
     const auto gaps = static_cast<long>(stop - first - 1);
     if (justified) spare = layout.fill_width - natural_length(words, first, stop);
-    natural = write_words<kBytes>(words, first, stop, texts, {justified, spare, gaps}, out);
+    // Only a line padded to a suffix or justified needs its length.
+    natural =
+        layout.suffix > 0 || justified
+            ? write_words<kBytes, true>(words, first, stop, texts, {justified, spare, gaps}, out)
+            : write_words<kBytes, false>(words, first, stop, texts, {false, 0, gaps}, out);
     if (justified) natural += spare;
   }
   // Lines without a suffix carry no trailing spaces unless justified.
