@@ -41,15 +41,8 @@ long clamp(long value, long high) {
 // the hanging lines, only that line's first-line share of it is copied
 // and spaces fill the rest. E.g. prefix 2, first-line prefix 1, hang 3 and
 // the one input line [->a]: output lines 2 and 3 begin [-] and a space.
-void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
+void write_other_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
   const long length = suffix_side ? layout.suffix : layout.prefix;
-  // Mostly the whole affix of the line's own input line, in bytes.
-  if (!layout.utf8 && index < layout.line_count && (suffix_side || !layout.item || index == 0)) {
-    const TextLine& line = layout.lines[index];
-    out.write(suffix_side ? line.text + line.length - length : line.text,
-              static_cast<std::size_t>(length));
-    return;
-  }
   long copied = length;
   if (layout.item && index > 0 && !suffix_side) copied = clamp(layout.first_prefix_len, length);
   if (index >= layout.line_count) {
@@ -73,6 +66,19 @@ void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& 
   const char* from = suffix_side ? line_end - length : line.text;
   out.write(from, static_cast<std::size_t>(copied));
   out.fill(' ', static_cast<std::size_t>(length - copied));
+}
+
+// Mostly the whole affix of the line's own input line, in bytes: that is
+// copied here, at once.
+inline void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
+  if (!layout.utf8 && index < layout.line_count && (suffix_side || !layout.item || index == 0)) {
+    const TextLine& line = layout.lines[index];
+    const long length = suffix_side ? layout.suffix : layout.prefix;
+    out.write(suffix_side ? line.text + line.length - length : line.text,
+              static_cast<std::size_t>(length));
+    return;
+  }
+  write_other_affix(layout, index, suffix_side, out);
 }
 
 // The code below is made twice, on kBytes: whether the words keep byte
@@ -159,7 +165,7 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
 
 // Ends output line `index`, the last when `last_line`: the tail, then CR LF
 // where the input line it takes its prefix from ended so.
-void end_line(const Layout& layout, long index, bool last_line, OutStream& out) {
+inline void end_line(const Layout& layout, long index, bool last_line, OutStream& out) {
   if (last_line && layout.ends.tail_length > 0) {
     out.write(layout.ends.tail, static_cast<std::size_t>(layout.ends.tail_length));
   }
