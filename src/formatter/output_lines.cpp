@@ -307,7 +307,8 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .suffix = suffix,
       .first_prefix_len = affixes.first_prefix_len,
       .first_suffix_len = affixes.first_suffix_len,
-      .fill_width = options.touch && !options.just ? longest_line(words) : body_width,
+      // Only lines with a suffix are filled when not justified.
+      .fill_width = options.touch && !options.just && suffix > 0 ? longest_line(words) : body_width,
       .just = options.just,
       .last = options.last,
       .item = affixes.item,
