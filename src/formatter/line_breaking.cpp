@@ -91,13 +91,13 @@ void set_extents(WordList& words) {
 
 // rating, in bottleneck() and break_justified()'s first pass: two numbers
 // of 32 bits. The high half is the word's value to the end: its best
-// shortest line, -1 when it has none, or the least widest need of a
-// justified breaking. The low half
-// is the sum of the extents of the words from this one to the end, modulo
-// 2^32: the natural length of the line [k, stop) is that sum of k less
-// that of stop and less the gap of k, and since a candidate line is never
-// longer than 2^17 the difference of the two halves, taken modulo 2^32,
-// is exact.
+// shortest line (-1 when it has none), or the least widest need of a
+// justified breaking. The low half is the sum of the extents of the words
+// from this one to the end, modulo 2^32: the natural length of the line
+// [k, stop) is the sum of k less that of stop, less the gap of k. A
+// candidate line is never longer than 2^17, so that difference, taken
+// modulo 2^32, is exact. E.g. [aaa bb c] has the extents 4, 3 and 2, the
+// sums 9, 5 and 2, and [aaa bb] is 9 - 2 - 1 = 6 long.
 std::int64_t packed_rating(long value, std::uint32_t sum) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 32 | sum);
 }
