@@ -83,17 +83,19 @@ long item_columns(const TextLine* first, const TextLine* end, long length, long 
 // last line).
 template <class Stepper>
 ParagraphAffixes choose(const TextLine* first, const TextLine* end, const LineInfo& info,
-                        const AffixOptions& options) {
+                        const AffixOptions& options, const AffixLengths* measured_whole) {
   const long count = end - first;
   const bool scan = count > options.hang + 1;
   AffixLengths scanned;
   if (scan && (options.prefix < 0 || options.suffix < 0)) {
-    const AffixLengths measured = measure_affixes(first + options.hang, end, AffixLengths{},
-                                                  {.body_chars = options.body_chars,
-                                                   .body = options.body,
-                                                   .utf8 = options.utf8,
-                                                   .structure = options.structure,
-                                                   .keep_words = options.keep_words});
+    const AffixLengths measured = measured_whole != nullptr && options.hang == 0
+                                      ? *measured_whole
+                                      : measure_affixes(first + options.hang, end, AffixLengths{},
+                                                        {.body_chars = options.body_chars,
+                                                         .body = options.body,
+                                                         .utf8 = options.utf8,
+                                                         .structure = options.structure,
+                                                         .keep_words = options.keep_words});
     const TextLine& line = first[options.hang];
     const char* line_end = line.text + line.length;
     scanned.prefix = Stepper::count(line.text, line.text + measured.prefix);
@@ -136,9 +138,9 @@ ParagraphAffixes choose(const TextLine* first, const TextLine* end, const LineIn
 }  // namespace
 
 ParagraphAffixes choose_affixes(const TextLine* first, const TextLine* end, const LineInfo& info,
-                                const AffixOptions& options) {
-  return options.utf8 ? choose<Utf8Stepper>(first, end, info, options)
-                      : choose<ByteStepper>(first, end, info, options);
+                                const AffixOptions& options, const AffixLengths* measured) {
+  return options.utf8 ? choose<Utf8Stepper>(first, end, info, options, measured)
+                      : choose<ByteStepper>(first, end, info, options, measured);
 }
 
 }  // namespace kox

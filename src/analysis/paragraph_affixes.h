@@ -26,7 +26,11 @@ struct AffixOptions {
 // `info` is the record of the paragraph's first line. When it starts a list
 // item (item_prefix_len not 0) and no prefix is given, the prefix reaches
 // to the item's text and the paragraph is an item (see ParagraphAffixes).
+// `measured`, when given, is what measure_affixes() gives for all the
+// lines with no outer affixes and the options' measuring flags: a caller
+// that split them as one run has it already.
 ParagraphAffixes choose_affixes(const TextLine* first, const TextLine* end, const LineInfo& info,
-                                const AffixOptions& options);
+                                const AffixOptions& options,
+                                const AffixLengths* measured = nullptr);
 
 }  // namespace kox

@@ -64,12 +64,14 @@ struct TabStops {
 
 // Stores the pending spaces; false (message written) when they cannot be
 // held.
-bool store_pending(TextStore& store, TabStops& tabs, ErrorMessage& message) {
-  if (tabs.pending == 0) return true;
+bool store_spaces(TextStore& store, TabStops& tabs, ErrorMessage& message) {
   if (!store.reserve(tabs.pending, message)) return false;
   store.append_spaces(tabs.pending);
   tabs.pending = 0;
   return true;
+}
+inline bool store_pending(TextStore& store, TabStops& tabs, ErrorMessage& message) {
+  return tabs.pending == 0 || store_spaces(store, tabs, message);
 }
 
 // The column a tab at the end of the line collected so far starts at.
@@ -190,6 +192,7 @@ const Byte* collect(const Byte* p, const Byte* end, TextStore& store, TabStops& 
 bool collected_blank(const TextStore& store) {
   const char* p = store.line_start();
   const char* end = p + store.line_length();
+  if (p < end && end[-1] != ' ') return false;  // mostly known at once
   while (p < end && *p == ' ') ++p;
   return p == end;
 }
@@ -344,7 +347,7 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
   bool first_line = true;
   PreviousLine previous;
   for (;;) {
-    if (!in.load()) return true;
+    if (in.pos == in.end && !in.load()) return true;
     // A blank line or a protected line ends the section; its first byte
     // stays unread for the caller.
     const Byte first = *in.pos;
@@ -377,7 +380,8 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
     TextLine line = store.finish_line();
     const TextLine raw_line = raw.copying ? section.raw_text.finish_line() : line;
     const std::size_t stored = section.lines.size();
-    const long before_length = stored > 0 ? section.lines[stored - 1].length : 0;
+    const long before_length =
+        options.structure && stored > 0 ? section.lines[stored - 1].length : 0;
     const long read_length = line.length;
     // A last line without its newline is kept, but never compared with the
     // line before it.

@@ -150,10 +150,11 @@ bool write_bodiless_line(const TextLine& line, const LineInfo& info, bool crlf,
 // Chooses a paragraph's affixes, checks them against the width, and
 // writes the reformatted lines. The prefix and suffix options, when given,
 // hold for every paragraph; otherwise each paragraph gets its own.
-bool write_paragraph(LineSpan lines, const LineInfo& info, const LineEnds& ends,
-                     const Pipeline& pipeline, WordList& words, OutStream& out,
-                     ErrorMessage& message) {
-  const ParagraphAffixes affixes = choose_affixes(lines.first, lines.end, info, pipeline.affixes);
+bool write_paragraph(LineSpan lines, const LineInfo& info, const AffixLengths* measured,
+                     const LineEnds& ends, const Pipeline& pipeline, WordList& words,
+                     OutStream& out, ErrorMessage& message) {
+  const ParagraphAffixes affixes =
+      choose_affixes(lines.first, lines.end, info, pipeline.affixes, measured);
   const long width = pipeline.format.width;
   if (width <= affixes.prefix_columns + affixes.suffix_columns) {
     error_set(message, "<width> (%ld) <= <prefix> (%ld) + <suffix> (%ld)\n", width,
@@ -213,7 +214,13 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
       while (ends.tail > last.text && ends.tail[-1] == ' ') --ends.tail;
       ends.tail_length = last.text + last.length - ends.tail;
     }
-    if (!write_paragraph({line, paragraph_stop}, info, ends, pipeline, words, out, message)) {
+    // A paragraph that is the whole section holds no bodiless line, so
+    // its lines were split as one run, measured whole: its records hold
+    // the affixes (which only the structure marks change after).
+    const AffixLengths whole{info.prefix_len, info.suffix_len};
+    const bool measured = line == lines && paragraph_stop == end && !pipeline.settings.structure;
+    if (!write_paragraph({line, paragraph_stop}, info, measured ? &whole : nullptr, ends, pipeline,
+                         words, out, message)) {
       return false;
     }
     line = paragraph_stop;

@@ -74,11 +74,14 @@ class Window {
 // Sets every word's extent. A word longer than any width line breaking
 // is given (at most 65533; the width option stops at 9999) fits no line,
 // and neither does the most its extent can hold.
+long set_extent(Word& w) {
+  const long extent = gap_before(w) + w.len;
+  w.extent = static_cast<std::uint16_t>(extent < 0xFFFF ? extent : 0xFFFF);
+  return w.extent;
+}
+
 void set_extents(WordList& words) {
-  for (Word& w : words) {
-    const long extent = gap_before(w) + w.len;
-    w.extent = static_cast<std::uint16_t>(extent < 0xFFFF ? extent : 0xFFFF);
-  }
+  for (Word& w : words) set_extent(w);
 }
 
 // Word::rating and Word::break_at are the passes' two working values per
@@ -86,12 +89,25 @@ void set_extents(WordList& words) {
 // and write them through it alone; break_at ends with the meaning its name
 // says, the first word of the next line (next_line()).
 
-// rating: the best shortest line of the words from this one to the end
-// (bottleneck()), or the least widest need of a justified breaking of
-// them (break_justified()'s first pass).
-std::int64_t& value_to_end(Word& word) {
-  return word.rating;
+// rating, in bottleneck() and break_justified()'s first pass: two numbers
+// of 32 bits. The high half is the word's value to the end: its best
+// shortest line (-1 when it has none), or the least widest need of a
+// justified breaking. The low half is the sum of the extents of the words
+// from this one to the end, modulo 2^32: the natural length of the line
+// [k, stop) is the sum of k less that of stop, less the gap of k. A
+// candidate line is never longer than 2^17, so that difference, taken
+// modulo 2^32, is exact. E.g. [aaa bb c] has the extents 4, 3 and 2, the
+// sums 9, 5 and 2, and [aaa bb] is 9 - 2 - 1 = 6 long.
+std::int64_t packed_rating(long value, std::uint32_t sum) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 32 | sum);
 }
+long best_to_end(const Word& word) {
+  return static_cast<long>(word.rating >> 32);
+}
+std::uint32_t sum_to_end(const Word& word) {
+  return static_cast<std::uint32_t>(word.rating);
+}
+
 // rating: the sum of the extents of the words before this one
 // (least_longest_line()).
 std::int64_t& position(Word& word) {
@@ -102,9 +118,15 @@ std::int64_t& position(Word& word) {
 std::int64_t& total_to_end(Word& word) {
   return word.rating;
 }
+std::int64_t total_to_end(const Word& word) {
+  return word.rating;
+}
 // break_at: the longest line of the breaking that bottleneck<true> found
 // from this word.
 WordIndex& longest_line_found(Word& word) {
+  return word.break_at;
+}
+WordIndex longest_line_found(const Word& word) {
   return word.break_at;
 }
 // break_at: the least longest line of the lines before this word in
@@ -167,68 +189,91 @@ long justify_need(long length, std::size_t gaps, long width) {
 // [aaa bb] and [c]. Under `last` the final line counts: c 1, bb 4; aaa:
 // [aaa bb] gives min(6, 1) = 1, [aaa] gives min(3, 4) = 3: result 3.
 //
-// The words' extents must be set. Each word keeps in break_at its longest
+// Sets the words' extents on the way, or with kLongestLine (for the
+// fitting search) needs them set. Each word keeps in break_at its longest
 // candidate for the second pass; or, with kLongestLine, the longest line of
 // a breaking found that reaches the word's value: its first line, followed
 // by the breaking found for the word after it.
 template <bool kLongestLine>
 BestShortest bottleneck(WordList& words, long width, bool last) {
+  // The fitting search sets the extents before its first use of them.
+  auto extent_of = [](Word& w) -> long {
+    if constexpr (kLongestLine) return w.extent;
+    return set_extent(w);
+  };
   const std::size_t count = words.size();
   if (count == 0) return {width, 0};
+  std::uint32_t sum = 0;  // the extents of the words from `first` to the end
   std::size_t first = count;
-  long span = 0;  // the extents of the words from `first` to the end
   while (first > 0) {
-    const Word& w = words[first - 1];
-    const long n = span + w.extent - gap_before(w);
+    Word& w = words[first - 1];
+    const long extent = extent_of(w);
+    const long n = static_cast<long>(sum) + extent - gap_before(w);
     if (n > width) break;
-    span += w.extent;
-    value_to_end(words[--first]) = last ? n : width;
+    sum += static_cast<std::uint32_t>(extent);
+    --first;
+    w.rating = packed_rating(last ? n : width, sum);
     if constexpr (kLongestLine) {
-      longest_line_found(words[first]) = static_cast<WordIndex>(n);
+      longest_line_found(w) = static_cast<WordIndex>(n);
     } else {
-      keep_longest(words[first], first, count, n);
+      keep_longest(w, first, count, n);
     }
   }
-  // No candidate of the words before `first` is a final line.
-  if (first > 0) {
-    Window window(words, width, first - 1);
-    for (std::size_t k = first; k-- > 0;) {
-      if (k + 1 != first) window.step_back();
-      std::int64_t best = -1;
-      long line = 0;  // with kLongestLine, of the breaking found
-      long n = window.length();
-      std::size_t stop = window.stop();
-      if constexpr (!kLongestLine) keep_longest(words[k], k, stop, n);
-      // The two longest candidates are taken without a branch that depends
-      // on their values (a candidate that cannot win changes nothing), then
-      // the shorter ones while they might.
-      if (stop >= k + 2) {
-        const std::int64_t value = std::min<std::int64_t>(n, value_to_end(words[stop]));
-        const long line1 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-        n -= words[--stop].extent;
-        const std::int64_t value2 = std::min<std::int64_t>(n, value_to_end(words[stop]));
-        const long line2 = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-        best = std::max(value, value2);
-        if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
-        n -= words[stop - 1].extent;
-        --stop;
-      }
-      for (; stop > k && n > best; n -= words[stop - 1].extent, --stop) {
-        const std::int64_t following = value_to_end(words[stop]);
-        const std::int64_t value = n < following ? n : following;
-        if (value > best) {
-          best = value;
-          if constexpr (kLongestLine) {
-            line = std::max(n, static_cast<long>(longest_line_found(words[stop])));
-          }
-        }
-      }
-      value_to_end(words[k]) = best;
-      if constexpr (kLongestLine) longest_line_found(words[k]) = static_cast<WordIndex>(line);
+  // No candidate of the words before `first` is a final line, so every
+  // longest candidate ends before the last word; `stop` is the end of the
+  // longest candidate of the word after w, where that of w begins its
+  // search. (Pointers, not numbers, walk the words here: they cost no
+  // multiplication by the record's size.)
+  Word* const all = words.begin();
+  const Word* stop = all + (count - 1);
+  for (Word* w = all + first; w != all;) {
+    --w;
+    sum += static_cast<std::uint32_t>(extent_of(*w));
+    w->rating = sum;  // read below when the word alone is too long
+    const std::uint32_t base = sum - static_cast<std::uint32_t>(gap_before(*w));
+    auto length_to = [base](const Word* end) {
+      return static_cast<long>(static_cast<std::int32_t>(base - sum_to_end(*end)));
+    };
+    // Mostly no word, one or two leave the line: those are taken without
+    // a branch that depends on the words, any more in the loop. At w the
+    // length is less than 0, so the search stops there at the latest.
+    long n = length_to(stop);
+    stop -= n > width ? 1 : 0;
+    n = length_to(stop);
+    stop -= n > width ? 1 : 0;
+    n = length_to(stop);
+    while (n > width) n = length_to(--stop);
+    if constexpr (!kLongestLine) {
+      keep_longest(*w, static_cast<std::size_t>(w - all), static_cast<std::size_t>(stop - all), n);
     }
+    long best = -1;
+    long line = 0;  // with kLongestLine, of the breaking found
+    const Word* end = stop;
+    // The two longest candidates are taken without a branch that depends
+    // on their values (a candidate that cannot win changes nothing), then
+    // the shorter ones while they might.
+    if (end >= w + 2) {
+      const long value = std::min(n, best_to_end(*end));
+      const long line1 = std::max(n, static_cast<long>(longest_line_found(*end)));
+      n = length_to(--end);
+      const long value2 = std::min(n, best_to_end(*end));
+      const long line2 = std::max(n, static_cast<long>(longest_line_found(*end)));
+      best = std::max(value, value2);
+      if constexpr (kLongestLine) line = value2 > value ? line2 : line1;
+      n = length_to(--end);
+    }
+    for (; end > w && n > best; n = length_to(--end)) {
+      const long following = best_to_end(*end);
+      const long value = n < following ? n : following;
+      if (value > best) {
+        best = value;
+        if constexpr (kLongestLine) line = std::max(n, static_cast<long>(longest_line_found(*end)));
+      }
+    }
+    w->rating = packed_rating(best, sum);
+    if constexpr (kLongestLine) longest_line_found(*w) = static_cast<WordIndex>(line);
   }
-  return {static_cast<long>(value_to_end(words[0])),
-          static_cast<long>(longest_line_found(words[0]))};
+  return {best_to_end(words[0]), static_cast<long>(longest_line_found(words[0]))};
 }
 
 // Sets each word's position() to the sum of the extents of the words before it
@@ -535,7 +580,7 @@ class LeastTotal {
 // A word from which no breaking keeps every counted line to r or more
 // gets -1, as does every word whose candidates of r or more all lead to
 // such words. With kRated, the first pass left each word's bottleneck in
-// its value_to_end() and its longest candidate in break_at, and a word rated below
+// its best_to_end() and its longest candidate in break_at, and a word rated below
 // r is known to get -1 at once. Without, the longest candidates come from
 // a Window and the loop finds the -1 itself, looking only at the
 // candidates of r or more, which under fit are few: the width is within
@@ -543,16 +588,18 @@ class LeastTotal {
 template <bool kRated>
 void least_shortfalls(WordList& words, long width, long r, bool last) {
   const std::size_t count = words.size();
+  Word* const all = words.begin();
   Window window(words, width, count - 1);
   for (std::size_t k = count; k-- > 0;) {
+    Word& w = all[k];
     std::size_t stop = 0;
     long n = 0;
     if constexpr (kRated) {
-      if (value_to_end(words[k]) < r) {
-        total_to_end(words[k]) = -1;
+      if (best_to_end(w) < r) {
+        total_to_end(w) = -1;
         continue;
       }
-      const Longest longest = kept_longest(words[k], k);
+      const Longest longest = kept_longest(w, k);
       stop = longest.stop;
       n = longest.length;
     } else {
@@ -563,17 +610,19 @@ void least_shortfalls(WordList& words, long width, long r, bool last) {
     LeastTotal least(count);
     if (stop == count) {  // the longest candidate is the final line
       if (!last) {        // which costs nothing: no total is lower
-        total_to_end(words[k]) = 0;
-        next_line(words[k]) = static_cast<WordIndex>(count);
+        total_to_end(w) = 0;
+        next_line(w) = static_cast<WordIndex>(count);
         continue;
       }
       if (n >= r) least.offer(square(width - n), 0, count);
-      n -= words[--stop].extent;
+      n -= all[--stop].extent;
     }
-    for (; stop > k && n >= r; n -= words[stop - 1].extent, --stop) {
-      if (!least.offer(square(width - n), total_to_end(words[stop]), stop)) break;
+    // A pointer walks beside the number, as in bottleneck().
+    for (const Word* end = all + stop; stop > k && n >= r; --stop) {
+      if (!least.offer(square(width - n), total_to_end(*end), stop)) break;
+      n -= (--end)->extent;
     }
-    least.settle(words[k]);
+    least.settle(w);
   }
 }
 
@@ -585,9 +634,9 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
   const bool last = options.last;
   const std::size_t count = words.size();
   if (count == 0) return true;
-  set_extents(words);
   Fit chosen{body_width, 0};
   if (fit) {
+    set_extents(words);
     chosen = fitting_width(words, body_width, last);
   } else {
     chosen.bottleneck = bottleneck<false>(words, body_width, last).value;
@@ -609,7 +658,6 @@ bool break_lines(WordList& words, long body_width, const BreakOptions& options,
 }
 
 long best_shortest_line(WordList& words, long width, bool last) {
-  set_extents(words);
   return bottleneck<false>(words, width, last).value;
 }
 
@@ -645,8 +693,9 @@ template long least_longest_line_with_queue<kQueueIntervals>(WordList&, long, bo
 // candidate stays. Second pass: of the candidates that need no more than
 // that least value M, the least total of squared added spaces. A shorter
 // candidate has fewer gaps for more spare spaces, so both its need and
-// its cost are at least those of a longer one: each pass stops as soon as
-// they pass the best value found.
+// its cost are at least those of a longer one: the first pass stops as
+// soon as the need reaches the best value found, the second as soon as
+// the need passes M or the cost reaches the best total.
 //
 // Example, width 10, words [aa bb cc dd], no `last`. First pass: dd 0 and
 // cc 0 (final lines), bb 0 ([bb cc dd] is final); aa: [aa bb cc] has 2
@@ -657,26 +706,52 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
   const std::size_t count = words.size();
   if (count == 0) return true;
   const long width = body_width;
-  set_extents(words);
   {
-    Window window(words, width, count - 1);
+    // The longest candidates are found as bottleneck() finds them, from
+    // the sums to the end, but here the final line is one of them.
+    std::uint32_t sum = 0;
+    std::size_t stop = count;  // of the longest candidate of the word after k
     for (std::size_t k = count; k-- > 0;) {
-      if (k + 1 != count) window.step_back();
-      std::int64_t best = width;
-      long n = window.length();
-      keep_longest(words[k], k, window.stop(), n);
-      for (std::size_t stop = window.stop(); stop > k; n -= words[stop - 1].extent, --stop) {
-        const bool final_line = stop == count;
-        const std::int64_t need = final_line && !last ? 0 : justify_need(n, stop - 1 - k, width);
-        if (need > best) break;
-        const std::int64_t rest = final_line ? 0 : value_to_end(words[stop]);
-        const std::int64_t value = need > rest ? need : rest;
-        if (value < best) best = value;
+      Word& w = words[k];
+      sum += static_cast<std::uint32_t>(set_extent(w));
+      w.rating = sum;
+      const std::uint32_t base = sum - static_cast<std::uint32_t>(gap_before(w));
+      auto length_to = [&](std::size_t end) {
+        return static_cast<long>(static_cast<std::int32_t>(base - sum_to_end(words[end])));
+      };
+      long n = 0;
+      if (stop == count) {
+        n = static_cast<long>(static_cast<std::int32_t>(base));
+        if (n > width) stop = count - 1;
       }
-      value_to_end(words[k]) = best;
+      if (stop < count) {
+        n = length_to(stop);
+        stop -= n > width ? 1 : 0;
+        n = length_to(stop);
+        while (n > width) n = length_to(--stop);
+      }
+      keep_longest(w, k, stop, n);
+      std::int64_t best = width;
+      std::size_t end = stop;
+      if (end == count) {  // the final line
+        const std::int64_t need = last ? justify_need(n, end - 1 - k, width) : 0;
+        if (need < best) best = need;
+        n -= words[--end].extent;
+      }
+      // A candidate whose need is no less than the best value cannot
+      // lower it, nor can any shorter one. Its need is below the best
+      // when its spare columns are fewer than (best - 1) per gap plus
+      // one; only a candidate that lowers the best needs the division.
+      for (; end > k + 1; n -= words[end - 1].extent, --end) {
+        const auto gaps = static_cast<std::int64_t>(end - 1 - k);
+        if (width - n > (best - 1) * gaps) break;
+        const std::int64_t rest = best_to_end(words[end]);
+        if (rest < best) best = std::max<std::int64_t>(justify_need(n, end - 1 - k, width), rest);
+      }
+      w.rating = packed_rating(static_cast<long>(best), sum);
     }
   }
-  const std::int64_t most = value_to_end(words[0]);
+  const std::int64_t most = best_to_end(words[0]);
   if (most >= width) {
     error_set(message, "Cannot justify.\n");
     return false;
@@ -690,13 +765,14 @@ bool break_justified(WordList& words, long body_width, bool last, ErrorMessage& 
         least.offer(0, 0, count);
         break;
       }
-      const std::size_t gaps = stop - 1 - k;
-      if (justify_need(n, gaps, width) > most) break;
+      // The need passes `most` where the spare columns are more than
+      // `most` per gap (a single word needs the width, which is more).
+      const auto g = static_cast<std::int64_t>(stop - 1 - k);
+      const std::int64_t spare = width - n;
+      if (g == 0 || spare > most * g) break;
       const std::int64_t rest = final_line ? 0 : total_to_end(words[stop]);
       // Spreading s spaces over g gaps as evenly as possible gives t gaps
       // q + 1 spaces and the others q: t(q+1)^2 + (g-t)q^2 = t + q(s+t).
-      const std::int64_t spare = width - n;
-      const auto g = static_cast<std::int64_t>(gaps);
       const std::int64_t q = spare / g;
       const std::int64_t t = spare % g;
       if (!least.offer(t + q * (spare + t), rest, stop)) break;

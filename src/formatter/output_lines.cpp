@@ -6,7 +6,6 @@
 #include "formatter/line_breaking.h"
 #include "formatter/safe_line_starts.h"
 #include "formatter/unit_breaking.h"
-#include "formatter/word_scanner.h"
 #include "support/text_steps.h"
 #include "support/utf8.h"
 
@@ -42,7 +41,7 @@ long clamp(long value, long high) {
 // the hanging lines, only that line's first-line share of it is copied
 // and spaces fill the rest. E.g. prefix 2, first-line prefix 1, hang 3 and
 // the one input line [->a]: output lines 2 and 3 begin [-] and a space.
-void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
+void write_other_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
   const long length = suffix_side ? layout.suffix : layout.prefix;
   long copied = length;
   if (layout.item && index > 0 && !suffix_side) copied = clamp(layout.first_prefix_len, length);
@@ -67,6 +66,19 @@ void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& 
   const char* from = suffix_side ? line_end - length : line.text;
   out.write(from, static_cast<std::size_t>(copied));
   out.fill(' ', static_cast<std::size_t>(length - copied));
+}
+
+// Mostly the whole affix of the line's own input line, in bytes: that is
+// copied here, at once.
+inline void write_affix(const Layout& layout, long index, bool suffix_side, OutStream& out) {
+  if (!layout.utf8 && index < layout.line_count && (suffix_side || !layout.item || index == 0)) {
+    const TextLine& line = layout.lines[index];
+    const long length = suffix_side ? layout.suffix : layout.prefix;
+    out.write(suffix_side ? line.text + line.length - length : line.text,
+              static_cast<std::size_t>(length));
+    return;
+  }
+  write_other_affix(layout, index, suffix_side, out);
 }
 
 // The code below is made twice, on kBytes: whether the words keep byte
@@ -110,9 +122,10 @@ struct Spread {
 // `spare`. E.g. 3 gaps and 2 spare: the accumulator goes 1, 3 (a space,
 // back to 0), 2, 4 (a space), so the gaps get 1, 0 and 1 spaces more.
 // Words that stand one space apart in their input line and get one space
-// in the output are copied together, as one run of the input. Returns the
-// natural length written.
-template <bool kBytes>
+// in the output are copied together, as one run of the input: the word
+// before ends the run, and one space (a skip of 1) stands between them.
+// Returns the natural length written, with kNatural (else 0).
+template <bool kBytes, bool kNatural>
 long write_words(const WordList& words, std::size_t first, std::size_t stop, WordTexts& texts,
                  const Spread& spread, OutStream& out) {
   const long gaps = spread.gaps;
@@ -121,34 +134,38 @@ long write_words(const WordList& words, std::size_t first, std::size_t stop, Wor
   const long head_bytes = bytes_of<kBytes>(words, first);
   const char* run = texts.next(head, head_bytes);
   const char* run_end = run + head_bytes;
-  long natural = head.len + wider_by<kBytes>(head);
+  long natural = kNatural ? head.len + wider_by<kBytes>(head) : 0;
   for (std::size_t k = first + 1; k < stop; ++k) {
     const Word& w = words[k];
     long spaces = gap_before(w);
-    natural += spaces + w.len + wider_by<kBytes>(w);
+    if constexpr (kNatural) natural += spaces + w.len + wider_by<kBytes>(w);
     if (spread.justified) {
       accumulator += spread.spare;
       spaces += accumulator / gaps;
       accumulator %= gaps;
     }
     const long bytes = bytes_of<kBytes>(words, k);
-    const char* text = texts.next(w, bytes);
-    if (spaces == 1 && text == run_end + 1 && separates_words(*run_end)) {
-      run_end = text + bytes;
+    // A word one space after the word before in its input line: its text
+    // follows the run, and `texts` is told only where the run ends.
+    if (spaces == 1 && w.skip == 1 && (w.flags & WORD_CONTINUES) == 0) {
+      run_end += 1 + bytes;
       continue;
     }
+    texts.pass_to(run_end);
+    const char* text = texts.next(w, bytes);
     out.write(run, static_cast<std::size_t>(run_end - run));
     out.fill(' ', static_cast<std::size_t>(spaces));
     run = text;
     run_end = text + bytes;
   }
+  texts.pass_to(run_end);
   out.write(run, static_cast<std::size_t>(run_end - run));
   return natural;
 }
 
 // Ends output line `index`, the last when `last_line`: the tail, then CR LF
 // where the input line it takes its prefix from ended so.
-void end_line(const Layout& layout, long index, bool last_line, OutStream& out) {
+inline void end_line(const Layout& layout, long index, bool last_line, OutStream& out) {
   if (last_line && layout.ends.tail_length > 0) {
     out.write(layout.ends.tail, static_cast<std::size_t>(layout.ends.tail_length));
   }
@@ -185,7 +202,11 @@ void write_line(const Layout& layout, long index, bool last_line, const WordList
     long spare = 0;
     const auto gaps = static_cast<long>(stop - first - 1);
     if (justified) spare = layout.fill_width - natural_length(words, first, stop);
-    natural = write_words<kBytes>(words, first, stop, texts, {justified, spare, gaps}, out);
+    // Only a line padded to a suffix or justified needs its length.
+    natural =
+        layout.suffix > 0 || justified
+            ? write_words<kBytes, true>(words, first, stop, texts, {justified, spare, gaps}, out)
+            : write_words<kBytes, false>(words, first, stop, texts, {false, 0, gaps}, out);
     if (justified) natural += spare;
   }
   // Lines without a suffix carry no trailing spaces unless justified.
@@ -286,7 +307,8 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .suffix = suffix,
       .first_prefix_len = affixes.first_prefix_len,
       .first_suffix_len = affixes.first_suffix_len,
-      .fill_width = options.touch && !options.just ? longest_line(words) : body_width,
+      // Only lines with a suffix are filled when not justified.
+      .fill_width = options.touch && !options.just && suffix > 0 ? longest_line(words) : body_width,
       .just = options.just,
       .last = options.last,
       .item = affixes.item,

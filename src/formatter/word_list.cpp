@@ -215,8 +215,11 @@ bool holds(const TextLine& line, long count) {
 // [ends.], marked, and [Next] with an extra space.
 template <bool kColumns, bool kSentences>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest) {
+                  long* const bytes, long& longest_made) {
   Word* out = words;
+  // A local, which the stores of the words cannot change as far as the
+  // compiler can tell, so that it stays in a register.
+  long longest = longest_made;
   // Adds the word [start, end), `skip` spaces after the word before;
   // unless `beyond`, it is ASCII text, a column per byte.
   auto add = [&](const char* start, const char* end, unsigned char skip, bool beyond) {
@@ -278,6 +281,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
           before = end;
         });
   }
+  longest_made = longest;
   return out;
 }
 

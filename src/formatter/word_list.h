@@ -189,6 +189,10 @@ class WordTexts {
     return line_->text + pos;
   }
   const char* next(const Word& word) { return next(word, word.len); }
+  // Takes the words up to `end`, in the line of the text last handed out,
+  // as handed out: a caller that follows one-space steps within a line
+  // itself need not ask for each word.
+  void pass_to(const char* end) { pos_ = end - line_->text; }
   // The line that the text last handed out lies in.
   const TextLine* line() const { return line_; }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -100,14 +101,16 @@ struct OutStream {
     }
   }
   void write(const char* text);
-  // `count` copies of the byte c. Mostly a space or two, which a plain
-  // loop writes faster than a call.
+  // `count` copies of the byte c. Mostly a space or two, which one store
+  // of eight copies writes faster than a call (the copies past `count`
+  // are overwritten later).
   void fill(char c, std::size_t count) {
-    if (count > kCapacity - length) {
-      fill_through(c, count);
-    } else if (count <= 8) {
-      for (std::size_t i = 0; i < count; ++i) buffer[length + i] = static_cast<unsigned char>(c);
+    if (count <= 8 && kCapacity - length >= 8) {
+      const std::uint64_t eight = 0x0101010101010101 * static_cast<unsigned char>(c);
+      std::memcpy(buffer + length, &eight, 8);
       length += count;
+    } else if (count > kCapacity - length) {
+      fill_through(c, count);
     } else {
       std::memset(buffer + length, c, count);
       length += count;

@@ -102,4 +102,56 @@ std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
   return breaks;
 }
 
+std::vector<std::size_t> plain_justified_breaks(const WordList& words, long body_width, bool last) {
+  const std::size_t count = words.size();
+  if (count == 0) return {};
+  const long width = body_width;
+  // The spaces the widest gap of the line [k, stop), n long, receives: none
+  // for an uncounted final line, the width for a line of one word.
+  auto need = [&](std::size_t k, std::size_t stop, long n) -> long {
+    if (stop == count && !last) return 0;
+    const auto gaps = static_cast<long>(stop - k - 1);
+    if (gaps == 0) return width;
+    return (width - n + gaps - 1) / gaps;
+  };
+  // most[k]: the least widest need of the breakings of the words from k to
+  // the end (the width where there is none).
+  std::vector<long> most(count + 1, width);
+  most[count] = 0;
+  for (std::size_t k = count; k-- > 0;) {
+    each_line(words, k, width, [&](std::size_t stop, long n) {
+      most[k] = std::min(most[k], std::max(need(k, stop, n), most[stop]));
+    });
+  }
+  if (most[0] >= width) return {};
+  // total[k]: the least sum, over the counted lines, of the squares of the
+  // spaces added to each gap, spread as evenly as possible, with no line
+  // needing more than most[0]; -1 for none.
+  std::vector<std::int64_t> total(count + 1, -1);
+  std::vector<std::size_t> next(count + 1, count);
+  total[count] = 0;
+  for (std::size_t k = count; k-- > 0;) {
+    // Of equal sums the longer line wins: the last one offered.
+    each_line(words, k, width, [&](std::size_t stop, long n) {
+      if (need(k, stop, n) > most[0] || total[stop] < 0) return;
+      std::int64_t sum = total[stop];
+      if (stop != count || last) {
+        const auto gaps = static_cast<long>(stop - k - 1);
+        for (long g = 0; g < gaps; ++g) {
+          const std::int64_t added = (width - n) / gaps + (g < (width - n) % gaps ? 1 : 0);
+          sum += added * added;
+        }
+      }
+      if (total[k] < 0 || sum <= total[k]) {
+        total[k] = sum;
+        next[k] = stop;
+      }
+    });
+  }
+  if (total[0] < 0) return {};
+  std::vector<std::size_t> breaks;
+  for (std::size_t k = 0; k < count; k = next[k]) breaks.push_back(next[k]);
+  return breaks;
+}
+
 }  // namespace kox::testing

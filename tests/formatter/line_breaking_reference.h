@@ -33,4 +33,12 @@ long plain_least_longest_line(const WordList& words, long width, bool last, long
 std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
                                       const BreakOptions& options);
 
+// The first word of each line after the first, as break_justified()
+// chooses them: of the breakings into lines of at most `body_width`, those
+// whose widest need (the spaces the widest gap of a counted line receives;
+// a counted line of one word needs the width) is least, and of those the
+// one with the least sum of squared added spaces, the longer first line
+// winning ties from the back. Empty when that least need is the width.
+std::vector<std::size_t> plain_justified_breaks(const WordList& words, long body_width, bool last);
+
 }  // namespace kox::testing

@@ -548,6 +548,44 @@ TEST(LineBreakingSearch, LargeParagraphsBreakAsThePlainDynamicPrograms) {
   }
 }
 
+// Justified breaking, with its stops at the need and the cost and its
+// longest candidates found from sums, must choose the plain program's
+// breaks on paragraphs of up to a few thousand words, at narrow and wide
+// widths, with and without `last`, and fail where it fails.
+TEST(LineBreakingSearch, JustifiedBreaksAsThePlainDynamicProgram) {
+  std::mt19937 random(48);
+  auto pick = [&](unsigned long n) { return static_cast<long>(random() % n); };
+  int broken = 0;
+  int failed = 0;
+  for (int round = 0; round < 300; ++round) {
+    const auto count = static_cast<std::size_t>(pick(3) == 0 ? pick(20) : pick(3000));
+    const long longest_word =
+        std::vector<long>{1, 2, 3, 5, 8, 13}[static_cast<std::size_t>(pick(6))];
+    WordList words;
+    random_lengths(random, count, longest_word,
+                   std::vector<unsigned>{0, 3, 20}[static_cast<std::size_t>(pick(3))], words);
+    const long body_width = longest_word + pick(pick(4) == 0 ? 300 : 40);
+    const bool last = pick(2) == 0;
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(count) + " words up to " +
+                 std::to_string(longest_word) + ", width " + std::to_string(body_width) +
+                 (last ? " last" : ""));
+    const std::vector<std::size_t> expected =
+        testing::plain_justified_breaks(words, body_width, last);
+    ErrorMessage message;
+    const bool ok = break_justified(words, body_width, last, message);
+    ASSERT_EQ(ok, !expected.empty() || count == 0) << message.text;
+    if (!ok) {
+      EXPECT_STREQ(message.text, "Cannot justify.\n");
+      ++failed;
+      continue;
+    }
+    EXPECT_EQ(breaks_of(words), expected);
+    if (expected.size() > 1) ++broken;
+  }
+  EXPECT_GT(broken, 150);
+  EXPECT_GT(failed, 10);
+}
+
 // The search that fit runs to decide whether a width reaches a shortest
 // line, with queues of one and two intervals, which are full at most
 // steps, and with the program's 64: a few cases by hand, then against the
