@@ -889,6 +889,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
 
     // A line of prose.
     in_paragraph = true;
+    bool entry_line = false;  // an entry under a label
     if (starts_next) record.flags |= LINE_STARTS_PARAGRAPH;
     starts_next = false;
     if (v.lead > record.prefix_len) {
@@ -907,6 +908,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       state.prose_indent = v.depth + marker.columns + (text_start - v.start - marker.bytes);
     } else {
       const long entry = entry_min >= 0 ? entry_text(v) : 0;
+      entry_line = entry > 0;
       if (entry > 0) {
         record.flags |= LINE_STARTS_PARAGRAPH;
         if (entry < v.end) {
@@ -933,8 +935,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     // Entries stand deeper than the text of the line before them: under
     // [- The list of codes:] the line [  9 (TAB), 10 (LF)] continues the
     // item, as it would continue the paragraph [The list of codes:].
+    // An entry whose text stands under it ([x (int):], [    The x.]) keeps
+    // the entries' depth: the next one at its own depth is an entry too.
     if (!state.literal && v.text[v.end - 1] == ':' && next_deeper && next.indent > text_indent) {
-      entry_min = v.indent + 1;
+      if (!entry_line) entry_min = v.indent + 1;
       starts_next = true;
     }
   }
