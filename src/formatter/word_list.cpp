@@ -56,6 +56,11 @@ bool WordList::resize(std::size_t count, ErrorMessage& message) {
   return true;
 }
 
+bool WordList::reserve(std::size_t count, ErrorMessage& message) {
+  if (count > kMostWords) count = kMostWords;
+  return words_.reserve(count, message) && (!has_bytes_ || bytes_.reserve(count, message));
+}
+
 long natural_length(const WordList& words, std::size_t first, std::size_t stop) {
   long n = words[first].len;
   for (std::size_t k = first + 1; k < stop; ++k) n += gap_before(words[k]) + words[k].len;
@@ -290,32 +295,52 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
   // words. Where that bound is small it is reserved as it is; otherwise
   // the words are counted first, so that a large paragraph's words are
-  // allocated once, at their exact number.
+  // allocated once, at their exact number, with room for the pieces that
+  // cutting long words may add (see below).
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
+  std::size_t body_bytes = 0;
   bool multi_byte = false;
   for (; stop != paragraph.end &&
          (utf8 ? holds<Utf8Stepper>(*stop, line_prefix(paragraph, *stop) + suffix)
                : holds<ByteStepper>(*stop, line_prefix(paragraph, *stop) + suffix));
        ++stop) {
     if (!utf8) {
-      most +=
-          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix + 1) / 2;
+      const auto body =
+          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix);
+      body_bytes += body;
+      most += (body + 1) / 2;
       continue;
     }
     const long start = body_start(paragraph, *stop);
     const long end = body_end(paragraph, *stop);
+    body_bytes += static_cast<std::size_t>(end - start);
     most += static_cast<std::size_t>(end - start + 1) / 2;
     multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
   }
+  words.keep_bytes(multi_byte);
   if (most > kCountAbove) {
     most = 0;
     for (const TextLine* line = paragraph.first; line != stop; ++line) {
       most += count_words(line->text + body_start(paragraph, *line),
                           line->text + body_end(paragraph, *line));
     }
+    // Cutting a word of L bytes to a body w wide adds at most (L - 1) / w
+    // pieces, so the bodies' bytes over w bound the pieces added; with
+    // byte lengths kept, a piece and the first character of the next take
+    // more than w bytes together, which bounds them by twice the bytes
+    // over w + 1. Reserved now, that room is never touched unless pieces
+    // fill it, and the words need not move to a larger array, which for a
+    // moment would hold them twice. E.g. 100 words of 9 bytes, cut to 4:
+    // 200 pieces added, within 999 / 4 (the spaces count too). When the
+    // room cannot be had, the words go without it.
+    if (paragraph.cut_width > 0) {
+      const auto width = static_cast<std::size_t>(paragraph.cut_width);
+      const std::size_t pieces = multi_byte ? 2 * body_bytes / (width + 1) : body_bytes / width;
+      ErrorMessage unused;
+      words.reserve(most + pieces, unused);
+    }
   }
-  words.keep_bytes(multi_byte);
   if (!words.resize(most, message)) return false;
   long longest = 0;
   long* const bytes = multi_byte ? words.byte_lengths() : nullptr;

@@ -88,6 +88,9 @@ class WordList {
   // Makes the list `count` words long, the new ones unset; false (message
   // written, the words unchanged) when they cannot be held.
   bool resize(std::size_t count, ErrorMessage& message);
+  // Room for `count` words in all, so that growing up to there later
+  // moves nothing; false (message written) when it cannot be had.
+  bool reserve(std::size_t count, ErrorMessage& message);
   // Drops the words from `count` on.
   void truncate(std::size_t count) {
     words_.truncate(count);
@@ -137,6 +140,9 @@ struct ParagraphText {
   // affixes.prefix (-1: it does not): a list item's later lines keep only
   // the leader its first line shares with them.
   long rest_prefix = -1;
+  // The body width that words longer than it will be cut to, or 0 when
+  // none are cut: room for the pieces is then taken with the words.
+  long cut_width = 0;
 };
 
 // The prefix length of `line` in `paragraph`.
