@@ -38,23 +38,18 @@ class ItemArray {
     if (count < size_) size_ = count;
   }
 
-  // Room for `count` items in all. An array holding items grows to at
-  // least twice the old capacity, so that reserving a little more each
-  // time costs amortised constant time per item; an empty one takes
-  // exactly `count`, since a count asked for at once (a paragraph's words,
-  // a section's records) is mostly the one that is filled, and room beyond
-  // it would only take address space. False (message written, items
-  // unchanged) when the storage cannot be had.
+  // Room for `count` items in all. Grows to at least twice the old
+  // capacity, so that reserving a little more each time costs amortised
+  // constant time per item. False (message written, items unchanged) when
+  // the storage cannot be had.
   bool reserve(std::size_t count, ErrorMessage& message) {
     if (count <= capacity_) return true;
-    std::size_t capacity = count;
+    std::size_t capacity = capacity_ * 2 > count ? capacity_ * 2 : count;
     if (size_ == 0) {
       // Nothing to keep: let the old storage go first, so that the two
       // are never held at once.
       items_.reset();
       capacity_ = 0;
-    } else if (capacity_ * 2 > count) {
-      capacity = capacity_ * 2;
     }
     Owned<T[]> items = allocate_array<T>(capacity);
     if (items == nullptr) {
