@@ -332,13 +332,11 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
     // over w + 1. Reserved now, that room is never touched unless pieces
     // fill it, and the words need not move to a larger array, which for a
     // moment would hold them twice. E.g. 100 words of 9 bytes, cut to 4:
-    // 200 pieces added, within 999 / 4 (the spaces count too). When the
-    // room cannot be had, the words go without it.
+    // 200 pieces added, within 999 / 4 (the spaces count too).
     if (paragraph.cut_width > 0) {
       const auto width = static_cast<std::size_t>(paragraph.cut_width);
       const std::size_t pieces = multi_byte ? 2 * body_bytes / (width + 1) : body_bytes / width;
-      ErrorMessage unused;
-      words.reserve(most + pieces, unused);
+      if (!words.reserve(most + pieces, message)) return false;
     }
   }
   if (!words.resize(most, message)) return false;
