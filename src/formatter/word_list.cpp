@@ -286,6 +286,35 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
   return out;
 }
 
+// For a large paragraph: counts the words of the lines before `stop`
+// into `most`, and reserves room for them and for the pieces that cutting
+// long words may add. Cutting a word of L bytes to a body w wide adds at
+// most (L - 1) / w pieces, so the bodies' bytes over w bound the pieces
+// added; with byte lengths kept, a piece and the first character of the
+// next take more than w bytes together, which bounds them by twice the
+// bytes over w + 1. Reserved now, that room is never touched unless pieces
+// fill it, and the words need not move to a larger array, which for a
+// moment would hold them twice. E.g. 100 words of 9 bytes, cut to 4: 200
+// pieces added, within 999 / 4 (the spaces count too). Kept out of line:
+// the paragraphs it serves are few and long.
+[[gnu::noinline]] bool count_large(const ParagraphText& paragraph, const TextLine* stop,
+                                   bool multi_byte, WordList& words, std::size_t& most,
+                                   ErrorMessage& message) {
+  most = 0;
+  std::size_t body_bytes = 0;
+  for (const TextLine* line = paragraph.first; line != stop; ++line) {
+    const char* body = line->text + body_start(paragraph, *line);
+    const char* end = line->text + body_end(paragraph, *line);
+    most += count_words(body, end);
+    body_bytes += static_cast<std::size_t>(end - body);
+  }
+  if (words.cut_width() <= 0) return true;
+  words.keep_bytes(multi_byte);
+  const auto width = static_cast<std::size_t>(words.cut_width());
+  const std::size_t pieces = multi_byte ? 2 * body_bytes / (width + 1) : body_bytes / width;
+  return words.reserve(most + pieces, message);
+}
+
 }  // namespace
 
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
@@ -299,46 +328,25 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // cutting long words may add (see below).
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
-  std::size_t body_bytes = 0;
   bool multi_byte = false;
   for (; stop != paragraph.end &&
          (utf8 ? holds<Utf8Stepper>(*stop, line_prefix(paragraph, *stop) + suffix)
                : holds<ByteStepper>(*stop, line_prefix(paragraph, *stop) + suffix));
        ++stop) {
     if (!utf8) {
-      const auto body =
-          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix);
-      body_bytes += body;
-      most += (body + 1) / 2;
+      most +=
+          static_cast<std::size_t>(stop->length - line_prefix(paragraph, *stop) - suffix + 1) / 2;
       continue;
     }
     const long start = body_start(paragraph, *stop);
     const long end = body_end(paragraph, *stop);
-    body_bytes += static_cast<std::size_t>(end - start);
     most += static_cast<std::size_t>(end - start + 1) / 2;
     multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
   }
-  words.keep_bytes(multi_byte);
-  if (most > kCountAbove) {
-    most = 0;
-    for (const TextLine* line = paragraph.first; line != stop; ++line) {
-      most += count_words(line->text + body_start(paragraph, *line),
-                          line->text + body_end(paragraph, *line));
-    }
-    // Cutting a word of L bytes to a body w wide adds at most (L - 1) / w
-    // pieces, so the bodies' bytes over w bound the pieces added; with
-    // byte lengths kept, a piece and the first character of the next take
-    // more than w bytes together, which bounds them by twice the bytes
-    // over w + 1. Reserved now, that room is never touched unless pieces
-    // fill it, and the words need not move to a larger array, which for a
-    // moment would hold them twice. E.g. 100 words of 9 bytes, cut to 4:
-    // 200 pieces added, within 999 / 4 (the spaces count too).
-    if (paragraph.cut_width > 0) {
-      const auto width = static_cast<std::size_t>(paragraph.cut_width);
-      const std::size_t pieces = multi_byte ? 2 * body_bytes / (width + 1) : body_bytes / width;
-      if (!words.reserve(most + pieces, message)) return false;
-    }
+  if (most > kCountAbove && !count_large(paragraph, stop, multi_byte, words, most, message)) {
+    return false;
   }
+  words.keep_bytes(multi_byte);
   if (!words.resize(most, message)) return false;
   long longest = 0;
   long* const bytes = multi_byte ? words.byte_lengths() : nullptr;

@@ -113,10 +113,17 @@ class WordList {
   void set_longest(long len) { longest_ = len; }
   void note_length(long len) { longest_ = len > longest_ ? len : longest_; }
 
+  // The body width that handle_long_words() will cut the words to, or 0
+  // when none will be cut: build_word_list() then takes room for the
+  // pieces of a large paragraph with its words.
+  long cut_width() const { return cut_width_; }
+  void set_cut_width(long width) { cut_width_ = width; }
+
  private:
   ItemArray<Word> words_;
   ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
   long longest_ = 0;
+  long cut_width_ = 0;
   bool has_bytes_ = false;
 };
 
@@ -140,9 +147,6 @@ struct ParagraphText {
   // affixes.prefix (-1: it does not): a list item's later lines keep only
   // the leader its first line shares with them.
   long rest_prefix = -1;
-  // The body width that words longer than it will be cut to, or 0 when
-  // none are cut: room for the pieces is then taken with the words.
-  long cut_width = 0;
 };
 
 // The prefix length of `line` in `paragraph`.

@@ -522,12 +522,12 @@ TEST(WordListLongWords, RoomTakenWithTheWordsHoldsThePiecesAndChangesNoWord) {
     }
     SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width));
     const testing::TextLines lines(text);
-    ParagraphText paragraph{lines.begin(), lines.end(), {}, utf8};
+    const ParagraphText paragraph{lines.begin(), lines.end(), {}, utf8};
     std::vector<Utf8Word> cut[2];
     for (int with_room = 0; with_room < 2; ++with_room) {
-      paragraph.cut_width = with_room == 1 ? width : 0;
       WordList words;
       ErrorMessage message;
+      words.set_cut_width(with_room == 1 ? width : 0);
       ASSERT_TRUE(build_word_list(paragraph, words, message));
       ASSERT_GT(words.size(), 10000u);
       const Word* before = words.begin();
