@@ -325,7 +325,7 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // words. Where that bound is small it is reserved as it is; otherwise
   // the words are counted first, so that a large paragraph's words are
   // allocated once, at their exact number, with room for the pieces that
-  // cutting long words may add (see below).
+  // cutting long words may add (count_large).
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
   bool multi_byte = false;
