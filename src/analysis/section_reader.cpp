@@ -197,19 +197,30 @@ bool collected_blank(const TextStore& store) {
   return p == end;
 }
 
-// Adds a line and its record to the section.
+// Gives the lines from infos.size() on their records, all zero.
+bool fill_infos(Section& section, ErrorMessage& message) {
+  const std::size_t from = section.infos.size();
+  const std::size_t count = section.lines.size();
+  if (from == count) return true;
+  if (!section.infos.resize(count, message)) return false;
+  std::memset(static_cast<void*>(section.infos.begin() + from), 0,
+              (count - from) * sizeof(LineInfo));
+  return true;
+}
+
+// Adds a line to the section. Its record waits until the section is read,
+// when all records are made at once and take no more room than they need,
+// unless it must carry `flags` (e.g. a line the quote step inserts).
 bool store_line(Section& section, TextLine line, unsigned char flags, ErrorMessage& message) {
   if (line.length > kLongestLine) {
     error_out_of_memory(message);
     return false;
   }
-  return section.lines.push_back(line, message) &&
-         section.infos.push_back(LineInfo{.prefix_len = 0,
-                                          .suffix_len = 0,
-                                          .item_prefix_len = 0,
-                                          .flags = flags,
-                                          .repeat_char = 0},
-                                 message);
+  if (!section.lines.push_back(line, message)) return false;
+  if (flags == 0) return true;
+  if (!fill_infos(section, message)) return false;
+  section.infos.end()[-1].flags = flags;
+  return true;
 }
 
 // The line before the current one, as the quote step needs it.
@@ -418,7 +429,7 @@ bool read_section(InStream& in, const ReadOptions& options, Section& section,
   section.raw.clear();
   section.crlf.clear();
   section.blank_crlf = false;
-  return read_lines(in, options, section, message);
+  return read_lines(in, options, section, message) && fill_infos(section, message);
 }
 
 }  // namespace kox

@@ -275,6 +275,9 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .rest_prefix = affixes.item ? std::min(affixes.first_prefix_len, prefix) : -1,
   };
 
+  // The width long words are cut to: none under k, nor under Report,
+  // where the first of them ends the run.
+  words.set_cut_width(options.keep_words || options.Report ? 0 : body_width);
   if (!build_word_list(paragraph, words, message)) return false;
   // Under k no word is cut, so none is too long to report either.
   if (!options.keep_words &&

@@ -56,6 +56,11 @@ bool WordList::resize(std::size_t count, ErrorMessage& message) {
   return true;
 }
 
+bool WordList::reserve(std::size_t count, ErrorMessage& message) {
+  if (count > kMostWords) count = kMostWords;
+  return words_.reserve(count, message) && (!has_bytes_ || bytes_.reserve(count, message));
+}
+
 long natural_length(const WordList& words, std::size_t first, std::size_t stop) {
   long n = words[first].len;
   for (std::size_t k = first + 1; k < stop; ++k) n += gap_before(words[k]) + words[k].len;
@@ -285,6 +290,35 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
   return out;
 }
 
+// For a large paragraph: counts the words of the lines before `stop`
+// into `most`, and reserves room for them and for the pieces that cutting
+// long words may add. Cutting a word of L bytes to a body w wide adds at
+// most (L - 1) / w pieces, so the bodies' bytes over w bound the pieces
+// added; with byte lengths kept, a piece and the first character of the
+// next take more than w bytes together, which bounds them by twice the
+// bytes over w + 1. Reserved now, that room is never touched unless pieces
+// fill it, and the words need not move to a larger array, which for a
+// moment would hold them twice. E.g. 100 words of 9 bytes, cut to 4: 200
+// pieces added, within 999 / 4 (the spaces count too). Kept out of line:
+// the paragraphs it serves are few and long.
+[[gnu::noinline]] bool count_large(const ParagraphText& paragraph, const TextLine* stop,
+                                   bool multi_byte, WordList& words, std::size_t& most,
+                                   ErrorMessage& message) {
+  most = 0;
+  std::size_t body_bytes = 0;
+  for (const TextLine* line = paragraph.first; line != stop; ++line) {
+    const char* body = line->text + body_start(paragraph, *line);
+    const char* end = line->text + body_end(paragraph, *line);
+    most += count_words(body, end);
+    body_bytes += static_cast<std::size_t>(end - body);
+  }
+  if (words.cut_width() <= 0) return true;
+  words.keep_bytes(multi_byte);
+  const auto width = static_cast<std::size_t>(words.cut_width());
+  const std::size_t pieces = multi_byte ? 2 * body_bytes / (width + 1) : body_bytes / width;
+  return words.reserve(most + pieces, message);
+}
+
 }  // namespace
 
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
@@ -294,7 +328,8 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   // Room for the words: a line's body of n bytes holds at most (n + 1) / 2
   // words. Where that bound is small it is reserved as it is; otherwise
   // the words are counted first, so that a large paragraph's words are
-  // allocated once, at their exact number.
+  // allocated once, at their exact number, with room for the pieces that
+  // cutting long words may add (count_large).
   const TextLine* stop = paragraph.first;
   std::size_t most = 0;
   bool multi_byte = false;
@@ -312,12 +347,8 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
     most += static_cast<std::size_t>(end - start + 1) / 2;
     multi_byte = multi_byte || !is_ascii(stop->text + start, stop->text + end);
   }
-  if (most > kCountAbove) {
-    most = 0;
-    for (const TextLine* line = paragraph.first; line != stop; ++line) {
-      most += count_words(line->text + body_start(paragraph, *line),
-                          line->text + body_end(paragraph, *line));
-    }
+  if (most > kCountAbove && !count_large(paragraph, stop, multi_byte, words, most, message)) {
+    return false;
   }
   words.keep_bytes(multi_byte);
   if (!words.resize(most, message)) return false;

@@ -88,6 +88,9 @@ class WordList {
   // Makes the list `count` words long, the new ones unset; false (message
   // written, the words unchanged) when they cannot be held.
   bool resize(std::size_t count, ErrorMessage& message);
+  // Room for `count` words in all, so that growing up to there later
+  // moves nothing; false (message written) when it cannot be had.
+  bool reserve(std::size_t count, ErrorMessage& message);
   // Drops the words from `count` on.
   void truncate(std::size_t count) {
     words_.truncate(count);
@@ -110,10 +113,17 @@ class WordList {
   void set_longest(long len) { longest_ = len; }
   void note_length(long len) { longest_ = len > longest_ ? len : longest_; }
 
+  // The body width that handle_long_words() will cut the words to, or 0
+  // when none will be cut: build_word_list() then takes room for the
+  // pieces of a large paragraph with its words.
+  long cut_width() const { return cut_width_; }
+  void set_cut_width(long width) { cut_width_ = width; }
+
  private:
   ItemArray<Word> words_;
   ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
   long longest_ = 0;
+  long cut_width_ = 0;
   bool has_bytes_ = false;
 };
 

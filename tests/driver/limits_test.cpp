@@ -3,6 +3,7 @@
 // and numbers too large for an option word are bad arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,15 +90,57 @@ TEST(Limits, ManyShortLinesTakeASmallMultipleOfTheirSize) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #endif
   // 10 MB of one-letter lines, each held with its records while the
-  // section is read: within 40 bytes of address space per input byte,
-  // growth included. Each line is written back as it was.
+  // section is read: within 28 bytes of address space per input byte
+  // (280 MB), growth included, which records made one by one in arrays
+  // that double would not leave room for. Each line is written back as it
+  // was.
   std::string lines;
   for (int k = 0; k < 5 * 1024 * 1024; ++k) lines += "a\n";
-  std::string command = std::string("ulimit -v 409600 && exec ") + KOX_EXECUTABLE;
+  std::string command = std::string("ulimit -v 286720 && exec ") + KOX_EXECUTABLE;
   RunResult got = run_program({"/bin/sh", "-c", command}, {}, lines);
   EXPECT_EQ(got.status, 0);
   EXPECT_TRUE(got.out == lines) << got.out.size() << " bytes written";
   EXPECT_EQ(got.err, "");
+}
+
+TEST(Limits, CuttingALongWordDoesNotCopyTheWords) {
+#ifdef KOX_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+  // Five million one-letter words and a last word of 100 bytes, cut to the
+  // width 72 as 72 and 28: 10 MB of input whose words take 120 MB and fit
+  // in 200 MB only when the two pieces find room beside them; moved to a
+  // larger array, the words would be held twice for a moment.
+  const long count = 5'000'000;
+  std::string input = huge_paragraph(count);
+  input.back() = ' ';
+  input += std::string(100, 'x') + "\n";
+  std::string command = std::string("ulimit -v 204800 && exec ") + KOX_EXECUTABLE;
+  RunResult got = run_program({"/bin/sh", "-c", command}, {}, input);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "");
+  // Every line fits the width, and the words come out in their order,
+  // the long one as its two pieces on lines of their own.
+  const std::string tail = "\n" + std::string(72, 'x') + "\n" + std::string(28, 'x') + "\n";
+  ASSERT_GT(got.out.size(), tail.size());
+  EXPECT_EQ(got.out.substr(got.out.size() - tail.size()), tail);
+  long words = 0;
+  long line_length = 0;
+  long longest_line = 0;
+  bool in_order = true;
+  for (std::size_t k = 0; k + tail.size() < got.out.size(); ++k) {
+    const char c = got.out[k];
+    if (c == '\n' || c == ' ') {
+      line_length = c == '\n' ? 0 : line_length + 1;
+      continue;
+    }
+    ++words;
+    in_order = in_order && c == static_cast<char>('a' + words % 26);
+    longest_line = std::max(longest_line, ++line_length);
+  }
+  EXPECT_EQ(words, count);
+  EXPECT_TRUE(in_order);
+  EXPECT_LE(longest_line, 72);
 }
 
 TEST(Limits, NumbersTooLargeForAnOptionAreBadArguments) {

@@ -492,6 +492,55 @@ TEST(WordListUtf8, LongWordsAreCutBetweenCharacters) {
   }
 }
 
+TEST(WordListLongWords, RoomTakenWithTheWordsHoldsThePiecesAndChangesNoWord) {
+  // Paragraphs of more words than are reserved without counting, with
+  // long words among them, built with the cutting width (room for the
+  // pieces taken at once) and without it: the words cut are the same, and
+  // with the room the words never move to another array while they are
+  // cut. The UTF-8 paragraphs hold wide characters and marks, whose pieces
+  // have the fewest bytes for their columns.
+  const std::string kan = "\xE6\xBC\xA2";  // 漢, 2 columns
+  const std::string mark = "\xCC\x81";     // a combining mark, no column
+  std::mt19937 random(20);
+  for (int round = 0; round < 12; ++round) {
+    const bool utf8 = round % 2 == 1;
+    const long width = 1 + static_cast<long>(random() % 12);
+    std::vector<std::string> text;
+    for (int line = 0; line < 700; ++line) {
+      std::string body;
+      for (int w = 0; w < 20; ++w) {
+        const long length = random() % 8 == 0 ? 1 + static_cast<long>(random() % 40) : 1;
+        if (!body.empty()) body += random() % 4 == 0 ? "  " : " ";
+        for (long c = 0; c < length; ++c) {
+          const unsigned pick = random() % 6;
+          body += !utf8 || pick < 3 ? std::string(1, static_cast<char>('a' + pick))
+                  : pick < 5        ? kan
+                                    : "e" + mark;
+        }
+      }
+      text.push_back(body);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width));
+    const testing::TextLines lines(text);
+    const ParagraphText paragraph{lines.begin(), lines.end(), {}, utf8};
+    std::vector<Utf8Word> cut[2];
+    for (int with_room = 0; with_room < 2; ++with_room) {
+      WordList words;
+      ErrorMessage message;
+      words.set_cut_width(with_room == 1 ? width : 0);
+      ASSERT_TRUE(build_word_list(paragraph, words, message));
+      ASSERT_GT(words.size(), 10000u);
+      const Word* before = words.begin();
+      ASSERT_TRUE(handle_long_words(paragraph, words, width, false, message));
+      if (with_room == 1) {
+        EXPECT_EQ(words.begin(), before);
+      }
+      cut[with_room] = utf8_words(paragraph, words);
+    }
+    EXPECT_TRUE(cut[0] == cut[1]);
+  }
+}
+
 TEST(WordListUtf8, TooLongReportQuotesWholeCharacters) {
   std::string line = "ok ";
   for (int k = 0; k < 50; ++k) line += "\xE6\xBC\xA2";
