@@ -4,6 +4,7 @@
 
 #include "support/block_markers.h"
 #include "support/byte_class.h"
+#include "support/byte_pairs.h"
 #include "support/text_steps.h"
 
 namespace kox {
@@ -77,10 +78,8 @@ void follow_star_text(const TextLine& line, StructureState& state) {
 // unless a [*/] follows on the line; a line holding [*/] closes it.
 void follow_comment(const TextLine& line, long start, StructureState& state) {
   auto closes = [&](long from) {
-    for (long i = from; i + 1 < line.length; ++i) {
-      if (line.text[i] == '*' && line.text[i + 1] == '/') return true;
-    }
-    return false;
+    const char* end = line.text + line.length;
+    return from < line.length && find_pair(line.text + from, end, '*', '/') != end;
   };
   if (state.in_comment) {
     state.in_comment = !closes(start);
@@ -282,7 +281,10 @@ struct Gaps {
 template <class Stepper>
 Gaps gaps_of(const View& v) {
   Gaps gaps;
-  if (v.start >= v.end) return gaps;
+  // A gap needs two spaces side by side, which most lines lack.
+  if (v.start >= v.end || find_pair(v.text + v.start, v.text + v.end, ' ', ' ') == v.text + v.end) {
+    return gaps;
+  }
   const char* end = v.text + v.end;
   long column = columns_of<Stepper>(v.text, v.text + v.start);
   long spaces = 0;
@@ -462,6 +464,8 @@ long word_end(const View& v, long from) {
 }
 
 bool word_and_colon(const View& v) {
+  // The colon must end the body, which settles most lines at once.
+  if (v.end <= v.start || v.text[v.end - 1] != ':') return false;
   const long i = word_end(v, v.start);
   return i > v.start && v.at(i) == ':' && i + 1 == v.end;
 }
