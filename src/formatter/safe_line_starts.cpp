@@ -1,6 +1,10 @@
 #include "formatter/safe_line_starts.h"
 
+#include <array>
+#include <string_view>
+
 #include "support/block_markers.h"
+#include "support/byte_class.h"
 
 namespace kox {
 
@@ -15,13 +19,26 @@ bool repeats(const char* text, long bytes, char c, long count) {
   return true;
 }
 
-}  // namespace
+// The first bytes of the words that may start a block, but for the lower
+// case letters: a letter begins only an ordinal such as [a)] or [b.].
+constexpr auto kMayStartBlock = [] {
+  std::array<bool, 256> may{};
+  for (const unsigned char c : std::string_view(">|-*+(@\\:=#.`~0123456789")) may[c] = true;
+  may[0xE2] = true;  // the first byte of [•]
+  return may;
+}();
 
-// E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
-// [|cell] and [```sh] start blocks; [-x], [1.5], [#1], [#######], [\c]
-// and [~~] do not.
-bool starts_block(const char* text, long bytes) {
-  if (bytes <= 0) return false;
+// Whether the word (of one byte or more) may start a block, from its first
+// byte and, after a lower case letter, its length and second byte. Most
+// words begin with a letter, so this settles them where they are met.
+bool may_start_block(const char* text, long bytes) {
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (byte_is_lower(c)) return bytes == 2 && (text[1] == '.' || text[1] == ')');
+  return kMayStartBlock[c];
+}
+
+// starts_block() for a word that may_start_block() lets through.
+[[gnu::noinline]] bool marker_word(const char* text, long bytes) {
   const char c = text[0];
   if (c == '>' || c == '|') return true;
   if (list_marker(text, 0, bytes).bytes == bytes || doc_tag_at(text, 0, bytes)) return true;
@@ -29,6 +46,15 @@ bool starts_block(const char* text, long bytes) {
   if (bytes <= 6 && repeats(text, bytes, '#', 1)) return true;
   if (bytes == 2 && c == '.' && text[1] == '.') return true;  // a directive
   return bytes >= 3 && (c == '`' || c == '~') && text[1] == c && text[2] == c;
+}
+
+}  // namespace
+
+// E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
+// [|cell] and [```sh] start blocks; [-x], [1.5], [#1], [#######], [\c]
+// and [~~] do not.
+bool starts_block(const char* text, long bytes) {
+  return bytes > 0 && may_start_block(text, bytes) && marker_word(text, bytes);
 }
 
 // E.g. body width 12 and the words [see - the 1. list]: [-] joins [see]
@@ -44,8 +70,8 @@ bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long bod
     const long bytes = words.bytes(k);
     const char* text = texts.next(w, bytes);
     const long joined = run + gap_before(w) + w.len;
-    if (k > 0 && (w.flags & WORD_CONTINUES) == 0 && starts_block(text, bytes) &&
-        (keep_words || joined <= body_width)) {
+    if (k > 0 && (w.flags & WORD_CONTINUES) == 0 && bytes > 0 && may_start_block(text, bytes) &&
+        marker_word(text, bytes) && (keep_words || joined <= body_width)) {
       w.flags |= WORD_GLUED;
       glued = true;
       run = joined;

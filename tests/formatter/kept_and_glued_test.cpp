@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "formatter/output_lines.h"
 #include "formatter/safe_line_starts.h"
+#include "support/block_markers.h"
 #include "testing/alloc_hook.h"
 #include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
@@ -116,6 +118,32 @@ TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
   for (const char* word : {"-x", "1.5", "#1", "#######", "~~", "``", "1234567890.", "*x", "+1", ".",
                            "x-", "\\c", "@x", "A.", "e.g.", "(x1)", "..."}) {
     EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
+  }
+}
+
+// The test of starts_block() written from its definition alone, with no
+// look at the first byte before the rest.
+bool plain_starts_block(const std::string& word) {
+  const long bytes = static_cast<long>(word.size());
+  const char* text = word.data();
+  auto all = [&](char c) { return word.find_first_not_of(c) == std::string::npos; };
+  if (bytes == 0) return false;
+  return text[0] == '>' || text[0] == '|' || list_marker(text, 0, bytes).bytes == bytes ||
+         doc_tag_at(text, 0, bytes) || all('-') || all('=') || (bytes <= 6 && all('#')) ||
+         word == ".." || (bytes >= 3 && (word.starts_with("```") || word.starts_with("~~~")));
+}
+
+// Random short words of the bytes that markers are made of, with letters
+// of both cases and a byte of [•] among them.
+TEST(SafeLineStartsTest, AgreesWithThePlainTest) {
+  std::mt19937 random(11);
+  const std::string alphabet = "-*+.)(#=>|`~@\\:aivxZ09 \xE2\x80\xA2";
+  for (int round = 0; round < 50000; ++round) {
+    std::string word(random() % 6, ' ');
+    for (char& c : word) c = alphabet[random() % alphabet.size()];
+    if (random() % 8 == 0) word = "\xE2\x80\xA2" + word.substr(0, word.size() / 2);
+    ASSERT_EQ(starts_block(word.data(), static_cast<long>(word.size())), plain_starts_block(word))
+        << "[" << word << "]";
   }
 }
 
