@@ -1,6 +1,7 @@
 #include "analysis/structure.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "support/block_markers.h"
 #include "support/byte_class.h"
@@ -281,11 +282,23 @@ struct Gaps {
 template <class Stepper>
 Gaps gaps_of(const View& v) {
   Gaps gaps;
-  // A gap needs two spaces side by side, which most lines lack.
-  if (v.start >= v.end || find_pair(v.text + v.start, v.text + v.end, ' ', ' ') == v.text + v.end) {
+  if (v.start >= v.end) return gaps;
+  const char* end = v.text + v.end;
+  if constexpr (std::is_same_v<Stepper, ByteStepper>) {
+    // A byte is a column: from one pair of spaces to the next, whose run
+    // ends before `end` (which drops trailing spaces) and after `start`.
+    for (const char* p = v.text + v.start; gaps.count < Gaps::kMost;) {
+      const char* pair = find_pair(p, end, ' ', ' ');
+      if (pair == end) break;
+      p = pair + 2;
+      while (*p == ' ') ++p;
+      const char before = pair[-1];
+      if (before != '.' && before != '!' && before != '?') gaps.column[gaps.count++] = p - v.text;
+    }
     return gaps;
   }
-  const char* end = v.text + v.end;
+  // A gap needs two spaces side by side, which most lines lack.
+  if (find_pair(v.text + v.start, end, ' ', ' ') == end) return gaps;
   long column = columns_of<Stepper>(v.text, v.text + v.start);
   long spaces = 0;
   char before = 0;  // the byte before the spaces
@@ -604,6 +617,45 @@ bool ends_in_two_spaces(const TextLine& line) {
   return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
 }
 
+// What view_of() reads of the state. The view of the next line, made
+// ahead for the rules about neighbours, serves as the line's own view when
+// this has not changed since.
+struct ViewState {
+  long item_column;
+  bool in_comment;
+  bool star_may_lead;
+  bool operator==(const ViewState&) const = default;
+};
+
+ViewState view_state(const StructureState& state) {
+  return {state.item_column, state.in_comment, state.star_may_lead};
+}
+
+// Whether a line is plainly prose by its own bytes and the next line's
+// first: its body begins with no byte that opens a fence, a doctest, a
+// heading or markup, holds text and does not end in [:] (no [Word:]
+// header), and the next line, if any, begins with none of the bytes that
+// underline a title or make a table's delimiter. Where besides no block or
+// run is open and the line is no code, trailer or aligned text, no rule
+// but those of prose can take it, and it is settled as prose at once: most
+// lines are. E.g. [See the notes.] or [* Fix it] then [More text] is
+// plain; [Title] then [=====], [Returns:], [# x] and [1986 was a year]
+// then [--- | ---] are not.
+template <class Stepper>
+bool plain_prose(const View& v, const View* next, const CharTable& body_chars) {
+  const Byte c = v.at(v.start);
+  if (!byte_is_alnum(c)) {
+    if (c == '`' || c == '~' || c == '>' || c == '#' || c == '[' || c == '<' || c == '.') {
+      return false;
+    }
+    if (!has_text<Stepper>(v, body_chars)) return false;
+  }
+  if (v.text[v.end - 1] == ':') return false;
+  if (next == nullptr) return true;
+  const Byte n = next->at(next->start);
+  return n != 0 && n != '|' && n != '-' && n != ':' && n != '=' && n != '~';
+}
+
 // The runs of lines that pass through within a section.
 enum class Run : unsigned char { none, code, doctest, table };
 
@@ -617,7 +669,11 @@ enum class Run : unsigned char { none, code, doctest, table };
 //   3 [#         f = 1]       still deeper than 1: verbatim
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
-template <class Stepper>
+//
+// With kFast, plain prose lines (see plain_prose()) skip the other rules,
+// and a line's view made ahead is kept; without, every rule is asked of
+// every line, which the tests compare with.
+template <class Stepper, bool kFast>
 void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                   const StructureOptions& options, StructureState& state) {
   const long count = end - first;
@@ -641,13 +697,18 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   bool underline_due = false;   // the line before was a title: an underline of [~] opens no fence
   long code_threshold = 0;      // the depth that a run of code keeps
   bool previous_field = false;  // the line before is prose of the form [Name: value]
+  View ahead;                   // under kFast: the view of line `ahead_of`, made ahead
+  long ahead_of = -1;
+  ViewState ahead_state{};
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     // A line that the quote step inserted and hides was never read: it
     // ends no run (a doctest's output under [q i] goes on after it).
     if (record.flags & LINE_INVISIBLE) continue;
     const TextLine& line = first[k];
-    const View v = view_of(line, record, state);
+    const View v = kFast && ahead_of == k && ahead_state == view_state(state)
+                       ? ahead
+                       : view_of(line, record, state);
     follow_comment(line, v.start, state);
     follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
@@ -695,6 +756,11 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const Gaps gaps = gaps_of<Stepper>(v);
     bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
     const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
+    if constexpr (kFast) {
+      ahead = next;
+      ahead_of = k + 1;
+      ahead_state = view_state(state);
+    }
     if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
       aligned = share_column(gaps, gaps_of<Stepper>(next));
     }
@@ -710,7 +776,14 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     bool term = false;    // a term of a definition list, its definition indented under it
     bool header = false;  // a [Word:] line
     bool content = true;  // inside code or a table: the prose around it is unchanged
-    if (state.fence_char != 0) {
+    const bool indented_code = state.code_may_start && state.prose_indent >= 0 &&
+                               v.depth >= state.prose_indent + (state.literal ? 1 : 4);
+    if (kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
+        k < trailers && !aligned &&
+        plain_prose<Stepper>(v, k + 1 < count ? &next : nullptr, options.body_chars)) {
+      content = false;
+      verbatim = false;
+    } else if (state.fence_char != 0) {
       if (closes_fence(v, state)) {
         state.fence_char = 0;
         state.code_may_start = true;
@@ -721,9 +794,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                (run == Run::code && v.depth >= code_threshold)) {
     } else if (!underline && opens_fence(v, state)) {
       run = Run::none;
-    } else if (state.code_may_start && state.prose_indent >= 0 &&
-               v.depth >= state.prose_indent + (state.literal ? 1 : 4) &&
-               !(entry_min >= 0 && is_entry(v))) {
+    } else if (indented_code && !(entry_min >= 0 && is_entry(v))) {
       run = Run::code;
       code_threshold = state.prose_indent + (state.literal ? 1 : 4);
     } else if (!mail && starts_doctest(v)) {
@@ -841,9 +912,18 @@ void structure_blank_line(StructureState& state) {
 void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
                     const StructureOptions& options, StructureState& state) {
   if (options.utf8) {
-    mark_section<Utf8Stepper>(first, end, info, options, state);
+    mark_section<Utf8Stepper, true>(first, end, info, options, state);
   } else {
-    mark_section<ByteStepper>(first, end, info, options, state);
+    mark_section<ByteStepper, true>(first, end, info, options, state);
+  }
+}
+
+void mark_structure_plain(const TextLine* first, const TextLine* end, LineInfo* info,
+                          const StructureOptions& options, StructureState& state) {
+  if (options.utf8) {
+    mark_section<Utf8Stepper, false>(first, end, info, options, state);
+  } else {
+    mark_section<ByteStepper, false>(first, end, info, options, state);
   }
 }
 

@@ -21,24 +21,42 @@ std::uint64_t bytes_equal(std::uint64_t x, std::uint64_t pattern) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// Skips eight places at a time, where bytes are stored lowest first, while
-// no two bytes c stand side by side: the marks of c shifted down a byte
-// meet the marks of c where a pair begins within the eight bytes, and the
-// mark on the last byte of the eight before meets one on the first byte.
-// E.g. in [abc  def] the spaces at 3 and 4 are marked, and the shifted
-// mark of 4 meets that of 3. Returns where the byte by byte search goes
-// on: at most eight places before the pair, or the last seven bytes.
-const char* skip_without_pair(const char* p, const char* end, char c) {
+// The first pair of bytes c side by side in [begin, end), or `end`, eight
+// places at a time where bytes are stored lowest first: in the marks of
+// c, a mark shifted down a byte meets the mark before it where a pair
+// begins, and the mark on the last byte of the eight before meets one on
+// the first byte. E.g. in [abc  def] the spaces at 3 and 4 are marked,
+// and the shifted mark of 4 meets that of 3. The last few bytes are read
+// as the last eight of the text, from the pair that may begin just
+// before them on.
+const char* find_repeated_pair(const char* begin, const char* end, char c) {
   const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  const char* p = begin;
   std::uint64_t carried = 0;  // bit 7: c ended the eight bytes before
   for (; end - p >= 8; p += 8) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
     const std::uint64_t marks = bytes_equal(x, pattern);
-    if (((carried | (marks >> 8)) & marks) != 0) break;
+    if ((carried & marks) != 0) return p - 1;
+    const std::uint64_t pairs = marks & (marks >> 8);
+    if (pairs != 0) return p + std::countr_zero(pairs) / 8;
     carried = marks >> 56;
   }
-  return carried != 0 ? p - 1 : p;
+  const long left = end - p;
+  if (left == 0) return end;
+  if (end - begin < 8) {
+    for (; end - p >= 2; ++p) {
+      if (p[0] == c && p[1] == c) return p;
+    }
+    return end;
+  }
+  // Byte j of the last eight is at end - 8 + j; the pairs from p - 1 on
+  // begin at j = 7 - left or later.
+  std::uint64_t x;
+  std::memcpy(&x, end - 8, 8);
+  const std::uint64_t marks = bytes_equal(x, pattern);
+  const std::uint64_t pairs = marks & (marks >> 8) & (~std::uint64_t{0} << (8 * (7 - left)));
+  return pairs != 0 ? end - 8 + std::countr_zero(pairs) / 8 : end;
 }
 
 }  // namespace
@@ -56,7 +74,8 @@ const char* find_pair(const char* p, const char* end, char first, char second) {
     }
     return end;
   }
-  if constexpr (std::endian::native == std::endian::little) p = skip_without_pair(p, end, first);
+  if constexpr (std::endian::native == std::endian::little)
+    return find_repeated_pair(p, end, first);
   for (; end - p >= 2; ++p) {
     if (p[0] == first && p[1] == second) return p;
   }
