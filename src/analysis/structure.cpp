@@ -225,8 +225,9 @@ bool quoted_mail(const TextLine* first, const LineInfo* info, long count,
   if (!options.quote_chars.contains('>')) return false;
   for (long k = 0; k < count; ++k) {
     if (info[k].flags & LINE_BODILESS) continue;
+    if (first[k].length == 0 || first[k].text[0] != '>') return false;
     const View v = view_of(first[k], info[k], state);
-    if (first[k].length == 0 || first[k].text[0] != '>' || v.at(v.start) != '>') return false;
+    if (v.at(v.start) != '>') return false;
   }
   return true;
 }
@@ -617,9 +618,10 @@ bool ends_in_two_spaces(const TextLine& line) {
   return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
 }
 
-// What view_of() reads of the state. The view of the next line, made
-// ahead for the rules about neighbours, serves as the line's own view when
-// this has not changed since.
+// What view_of() reads of the state, and only for a line holding a [*]. The
+// view of the next line, made ahead for the rules about neighbours, serves
+// as the line's own view when this has not changed since or the line holds
+// no [*].
 struct ViewState {
   long item_column;
   bool in_comment;
@@ -706,9 +708,12 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     // ends no run (a doctest's output under [q i] goes on after it).
     if (record.flags & LINE_INVISIBLE) continue;
     const TextLine& line = first[k];
-    const View v = kFast && ahead_of == k && ahead_state == view_state(state)
-                       ? ahead
-                       : view_of(line, record, state);
+    const View v =
+        kFast && ahead_of == k &&
+                (ahead_state == view_state(state) ||
+                 std::memchr(line.text, '*', static_cast<std::size_t>(line.length)) == nullptr)
+            ? ahead
+            : view_of(line, record, state);
     follow_comment(line, v.start, state);
     follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
