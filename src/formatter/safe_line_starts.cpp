@@ -1,10 +1,6 @@
 #include "formatter/safe_line_starts.h"
 
-#include <array>
-#include <string_view>
-
 #include "support/block_markers.h"
-#include "support/byte_class.h"
 
 namespace kox {
 
@@ -19,59 +15,69 @@ bool repeats(const char* text, long bytes, char c, long count) {
   return true;
 }
 
-// The first bytes of the words that may start a block, but for the lower
-// case letters: a letter begins only an ordinal such as [a)] or [b.].
-constexpr auto kMayStartBlock = [] {
-  std::array<bool, 256> may{};
-  for (const unsigned char c : std::string_view(">|-*+(@\\:=#.`~0123456789")) may[c] = true;
-  may[0xE2] = true;  // the first byte of [•]
-  return may;
-}();
-
-// Whether the word (of one byte or more) may start a block, from its first
-// byte and, after a lower case letter, its length and second byte. Most
-// words begin with a letter, so this settles them where they are met.
-bool may_start_block(const char* text, long bytes) {
-  const auto c = static_cast<unsigned char>(text[0]);
-  if (byte_is_lower(c)) return bytes == 2 && (text[1] == '.' || text[1] == ')');
-  return kMayStartBlock[c];
-}
-
-// starts_block() for a word that may_start_block() lets through.
-[[gnu::noinline]] bool marker_word(const char* text, long bytes) {
-  const char c = text[0];
-  if (c == '>' || c == '|') return true;
-  if (list_marker(text, 0, bytes).bytes == bytes || doc_tag_at(text, 0, bytes)) return true;
-  if (repeats(text, bytes, '-', 1) || repeats(text, bytes, '=', 1)) return true;
-  if (bytes <= 6 && repeats(text, bytes, '#', 1)) return true;
-  if (bytes == 2 && c == '.' && text[1] == '.') return true;  // a directive
-  return bytes >= 3 && (c == '`' || c == '~') && text[1] == c && text[2] == c;
-}
-
 }  // namespace
+
+namespace block_starts {
 
 // E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
 // [|cell] and [```sh] start blocks; [-x], [1.5], [#1], [#######], [\c]
 // and [~~] do not.
-bool starts_block(const char* text, long bytes) {
-  return bytes > 0 && may_start_block(text, bytes) && marker_word(text, bytes);
+bool marker_word(const char* text, long bytes) {
+  const auto c = static_cast<unsigned char>(text[0]);
+  switch (c) {
+    case '>':
+    case '|':
+      return true;
+    case '-':  // a bullet, or a run of [-]
+    case '=':
+      return repeats(text, bytes, static_cast<char>(c), 1);
+    case '*':
+    case '+':
+      return bytes == 1;
+    case '#':
+      return bytes <= 6 && repeats(text, bytes, '#', 1);
+    case '.':  // a directive
+      return bytes == 2 && text[1] == '.';
+    case '`':
+    case '~':
+      return bytes >= 3 && text[1] == text[0] && text[2] == text[0];
+    case '@':
+    case '\\':
+    case ':':
+      return doc_tag_at(text, 0, bytes);
+    case 0xE2:  // [•]
+      return bytes == 3 && list_marker(text, 0, bytes).bytes == 3;
+    default:
+      // The other markers (numbers, ordinals) end in [.] or [)].
+      return (text[bytes - 1] == '.' || text[bytes - 1] == ')') &&
+             list_marker(text, 0, bytes).bytes == bytes;
+  }
+}
+
+}  // namespace block_starts
+
+void mark_block_starts(const ParagraphText& paragraph, WordList& words) {
+  WordTexts texts(paragraph);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    Word& w = words[k];
+    const long bytes = words.bytes(k);
+    const char* text = texts.next(w, bytes);
+    const bool starts = (w.flags & WORD_CONTINUES) == 0 && starts_block(text, bytes);
+    w.flags = static_cast<unsigned char>(starts ? w.flags | WORD_STARTS_BLOCK
+                                                : w.flags & ~WORD_STARTS_BLOCK);
+  }
 }
 
 // E.g. body width 12 and the words [see - the 1. list]: [-] joins [see]
 // (the run [see -] is 5 wide) and [1.] joins [the] ([the 1.] is 6), so
 // the lines can break only before [see], [the] and [list].
-bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long body_width,
-                       bool keep_words) {
-  WordTexts texts(paragraph);
+bool glue_block_starts(WordList& words, long body_width, bool keep_words) {
   bool glued = false;
   long run = 0;  // natural length of the run back to the last free word
   for (std::size_t k = 0; k < words.size(); ++k) {
     Word& w = words[k];
-    const long bytes = words.bytes(k);
-    const char* text = texts.next(w, bytes);
     const long joined = run + gap_before(w) + w.len;
-    if (k > 0 && (w.flags & WORD_CONTINUES) == 0 && bytes > 0 && may_start_block(text, bytes) &&
-        marker_word(text, bytes) && (keep_words || joined <= body_width)) {
+    if (k > 0 && (w.flags & WORD_STARTS_BLOCK) != 0 && (keep_words || joined <= body_width)) {
       w.flags |= WORD_GLUED;
       glued = true;
       run = joined;

@@ -4,22 +4,53 @@
 // heading, a quotation, a table row, a fence or a heading's underline.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "formatter/word_list.h"
+#include "support/byte_class.h"
 
 namespace kox {
+
+namespace block_starts {
+
+// The first bytes of the words that may start a block, but for the lower
+// case letters: a letter begins only an ordinal such as [a)] or [b.].
+inline constexpr std::array<bool, 256> kMayStart = [] {
+  std::array<bool, 256> may{};
+  for (const unsigned char c : std::string_view(">|-*+(@\\:=#.`~0123456789")) may[c] = true;
+  may[0xE2] = true;  // the first byte of [•]
+  return may;
+}();
+
+// starts_block() for a word of one byte or more that kMayStart and the
+// test of lower case letters let through.
+bool marker_word(const char* text, long bytes);
+
+}  // namespace block_starts
 
 // Whether a line that began with the word [text, text + bytes) would start
 // a block: a list marker or a doc tag (as the structure of a text is read);
 // one to six `#`; a run of `=` or of `-`; `..`; a word that starts with `>`
-// or `|`, or with three backticks or three tildes.
-bool starts_block(const char* text, long bytes);
+// or `|`, or with three backticks or three tildes. Most words begin with a
+// letter, which settles them at once: only [a.] or [a)] can then be one.
+inline bool starts_block(const char* text, long bytes) {
+  if (bytes <= 0) return false;
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (byte_is_lower(c)) return bytes == 2 && (text[1] == '.' || text[1] == ')');
+  return block_starts::kMayStart[c] && block_starts::marker_word(text, bytes);
+}
 
-// Marks WORD_GLUED on every word but the first that starts_block() says
-// would start a block. A word is left free where the run it would join
-// (the words back to the last free one) could not fit `body_width`, unless
-// such runs are kept whole (`keep_words`). Returns whether any word was
-// glued.
-bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long body_width,
-                       bool keep_words);
+// Marks WORD_STARTS_BLOCK on the words whose text starts_block() takes, but
+// for the pieces that continue a cut word, and clears it on the others: as
+// build_word_list() marks them under ParagraphText::block_starts, for the
+// words that cutting long words made.
+void mark_block_starts(const ParagraphText& paragraph, WordList& words);
+
+// Marks WORD_GLUED on every word but the first that is marked
+// WORD_STARTS_BLOCK. A word is left free where the run it would join (the
+// words back to the last free one) could not fit `body_width`, unless such
+// runs are kept whole (`keep_words`). Returns whether any word was glued.
+bool glue_block_starts(WordList& words, long body_width, bool keep_words);
 
 }  // namespace kox

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formatter/safe_line_starts.h"
 #include "formatter/word_scanner.h"
 #include "support/byte_class.h"
 #include "support/unicode_properties.h"
@@ -213,7 +214,10 @@ bool holds(const TextLine& line, long count) {
 // space of the first and the sentence end of the second, so joins chain.
 // E.g. [A. B. Cole] makes the one word [A. B. Cole]; [ends.  Next] makes
 // [ends.], marked, and [Next] with an extra space.
-template <bool kColumns, bool kSentences>
+//
+// With kBlockStarts, a word whose text would start a block is marked, a
+// joined word for its whole text: [a.] is marked, [a. Next] is not.
+template <bool kColumns, bool kSentences, bool kBlockStarts>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
                   long* const bytes, long& longest) {
   Word* out = words;
@@ -240,15 +244,20 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
                                         : word_is_capitalized<ByteStepper>(start, size)))) {
         if (skip == 1) {
           Word& p = out[-1];
+          const long before = kColumns ? bytes[out - words - 1] : p.len;
           p.len += 1 + len;
           if (kColumns) bytes[out - words - 1] += 1 + size;
           p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
+          if (kBlockStarts && starts_block(start - 1 - before, before + 1 + size)) {
+            p.flags |= WORD_STARTS_BLOCK;
+          }
           longest = std::max(longest, p.len);
           return;
         }
         flags |= WORD_EXTRA_SPACE;
       }
     }
+    if (kBlockStarts && starts_block(start, end - start)) flags |= WORD_STARTS_BLOCK;
     *out++ = new_word(len, flags, skip);
     if (kColumns) bytes[out - words - 1] = end - start;
     longest = std::max(longest, len);
@@ -279,6 +288,20 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
         });
   }
   return out;
+}
+
+// split_lines() with the modes of the paragraph.
+template <bool kBlockStarts>
+Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
+                  long* const bytes, long& longest, bool multi_byte) {
+  if (multi_byte) {
+    return paragraph.guess
+               ? split_lines<true, true, kBlockStarts>(paragraph, stop, words, bytes, longest)
+               : split_lines<true, false, kBlockStarts>(paragraph, stop, words, bytes, longest);
+  }
+  return paragraph.guess
+             ? split_lines<false, true, kBlockStarts>(paragraph, stop, words, bytes, longest)
+             : split_lines<false, false, kBlockStarts>(paragraph, stop, words, bytes, longest);
 }
 
 }  // namespace
@@ -323,12 +346,10 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   const Word* made = nullptr;
   // A paragraph of ASCII text alone takes the byte code under u as well:
   // every character of it is one byte, one column wide.
-  if (multi_byte) {
-    made = paragraph.guess ? split_lines<true, true>(paragraph, stop, begin, bytes, longest)
-                           : split_lines<true, false>(paragraph, stop, begin, bytes, longest);
+  if (paragraph.block_starts) {
+    made = split_lines<true>(paragraph, stop, begin, bytes, longest, multi_byte);
   } else {
-    made = paragraph.guess ? split_lines<false, true>(paragraph, stop, begin, bytes, longest)
-                           : split_lines<false, false>(paragraph, stop, begin, bytes, longest);
+    made = split_lines<false>(paragraph, stop, begin, bytes, longest, multi_byte);
   }
   words.truncate(static_cast<std::size_t>(made - words.begin()));
   words.set_longest(longest);

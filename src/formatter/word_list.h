@@ -35,6 +35,9 @@ inline constexpr unsigned char WORD_KEPT_WHOLE = 16;
 // Under m: the word never begins an output line, so that no line starts
 // with what would read as the start of a new block.
 inline constexpr unsigned char WORD_GLUED = 32;
+// Under m: the word's text would start a block if a line began with it
+// (see starts_block()), marked as the words are made.
+inline constexpr unsigned char WORD_STARTS_BLOCK = 64;
 
 // Words are numbered from 0 in text order; the number of words stands for
 // "none" (after the last word).
@@ -137,6 +140,8 @@ struct ParagraphText {
   // affixes.prefix (-1: it does not): a list item's later lines keep only
   // the leader its first line shares with them.
   long rest_prefix = -1;
+  // Mark WORD_STARTS_BLOCK on the words as they are made.
+  bool block_starts = false;
 };
 
 // The prefix length of `line` in `paragraph`.

@@ -2,6 +2,7 @@
 // list items and line ends, through the reformatter's entry.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "formatter/output_lines.h"
 #include "formatter/safe_line_starts.h"
+#include "formatter/word_list.h"
 #include "support/block_markers.h"
 #include "testing/alloc_hook.h"
 #include "testing/alloc_sweep.h"
@@ -144,6 +146,51 @@ TEST(SafeLineStartsTest, AgreesWithThePlainTest) {
     if (random() % 8 == 0) word = "\xE2\x80\xA2" + word.substr(0, word.size() / 2);
     ASSERT_EQ(starts_block(word.data(), static_cast<long>(word.size())), plain_starts_block(word))
         << "[" << word << "]";
+  }
+}
+
+// build_word_list() marks the words that would start a block as it makes
+// them, joined words (under g) for their whole text; mark_block_starts()
+// finds them again on the texts of the finished words. Random paragraphs
+// of marker-like words, with and without g and multi-byte text, in lines
+// with a prefix, are marked alike both ways.
+TEST(SafeLineStartsTest, WordsAreMarkedAsTheirTextsSay) {
+  const char* const pieces[] = {
+      "a.",   "a)",   "1.", "12)", "(i)", "-",     "*",      "+",        "#",  "##",
+      "=",    "--",   ">x", "|",   "```", "~~~",   "@param", "\\return", "..", "\xE2\x80\xA2",
+      "Word", "end.", "A.", "B.",  "x",   "(see)", "漢字"};
+  std::mt19937 random(29);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> text(1 + random() % 4);
+    for (std::string& line : text) {
+      line = "> ";
+      const int count = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < count; ++i) {
+        line += pieces[random() % std::size(pieces)];
+        line += random() % 4 == 0 ? "  " : " ";
+      }
+      line += "z";
+    }
+    SCOPED_TRACE(::testing::PrintToString(text));
+    testing::TextLines lines(text);
+    const bool utf8 = random() % 2 == 0;
+    const ParagraphText paragraph{.first = lines.begin(),
+                                  .end = lines.end(),
+                                  .affixes = {2, 0},
+                                  .utf8 = utf8,
+                                  .guess = random() % 2 == 0,
+                                  .cap = random() % 4 == 0,
+                                  .block_starts = true};
+    WordList words;
+    ErrorMessage message;
+    ASSERT_TRUE(build_word_list(paragraph, words, message));
+    std::vector<unsigned char> made;
+    for (const Word& w : words) made.push_back(w.flags & WORD_STARTS_BLOCK);
+    mark_block_starts(paragraph, words);
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      EXPECT_EQ(made[k], words[k].flags & WORD_STARTS_BLOCK) << k;
+    }
+    if (::testing::Test::HasFailure()) break;
   }
 }
 
