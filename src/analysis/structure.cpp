@@ -626,23 +626,26 @@ struct ViewState {
   long item_column;
   bool in_comment;
   bool star_may_lead;
+  bool star_text;
   bool operator==(const ViewState&) const = default;
 };
 
 ViewState view_state(const StructureState& state) {
-  return {state.item_column, state.in_comment, state.star_may_lead};
+  return {state.item_column, state.in_comment, state.star_may_lead, state.star_text};
 }
 
 // Whether a line is plainly prose by its own bytes and the next line's
 // first: its body begins with no byte that opens a fence, a doctest, a
-// heading or markup, holds text and does not end in [:] (no [Word:]
-// header), and the next line, if any, begins with none of the bytes that
-// underline a title or make a table's delimiter. Where besides no block or
-// run is open and the line is no code, trailer or aligned text, no rule
-// but those of prose can take it, and it is settled as prose at once: most
-// lines are. E.g. [See the notes.] or [* Fix it] then [More text] is
-// plain; [Title] then [=====], [Returns:], [# x] and [1986 was a year]
-// then [--- | ---] are not.
+// heading or markup, nor with a run of three marks (a banner), holds text
+// and does not end in [:] (no [Word:] header, label or field list), and
+// the next line, if any, begins with none of the bytes that underline a
+// title or make a table's delimiter. Where besides no block or run is
+// open and the line is no code, trailer, mail header, aligned text or
+// text glued to a comment mark, no rule but those of prose can take it,
+// and it is settled as prose at once: most lines are. E.g. [See the
+// notes.] or [* Fix it] then [More text] is plain; [Title] then [=====],
+// [Returns:], [# x], [*** Note ***] and [1986 was a year] then
+// [--- | ---] are not.
 template <class Stepper>
 bool plain_prose(const View& v, const View* next, const CharTable& body_chars) {
   const Byte c = v.at(v.start);
@@ -650,6 +653,7 @@ bool plain_prose(const View& v, const View* next, const CharTable& body_chars) {
     if (c == '`' || c == '~' || c == '>' || c == '#' || c == '[' || c == '<' || c == '.') {
       return false;
     }
+    if (v.at(v.start + 1) == c && v.at(v.start + 2) == c) return false;
     if (!has_text<Stepper>(v, body_chars)) return false;
   }
   if (v.text[v.end - 1] == ':') return false;
@@ -784,7 +788,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const bool indented_code = state.code_may_start && state.prose_indent >= 0 &&
                                v.depth >= state.prose_indent + (state.literal ? 1 : 4);
     if (kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
-        k < trailers && !aligned &&
+        k < trailers && k >= headers && !html_block && !state.html_comment && !aligned &&
+        !(spaced && glued_to_mark(line, record)) &&
         plain_prose<Stepper>(v, k + 1 < count ? &next : nullptr, options.body_chars)) {
       content = false;
       verbatim = false;

@@ -26,39 +26,52 @@ void expect_same_state(const StructureState& a, const StructureState& b) {
   EXPECT_EQ(a.item_column, b.item_column);
   EXPECT_EQ(a.in_comment, b.in_comment);
   EXPECT_EQ(a.star_may_lead, b.star_may_lead);
+  EXPECT_EQ(a.star_text, b.star_text);
+  EXPECT_EQ(a.text_start, b.text_start);
+  EXPECT_EQ(a.html_comment, b.html_comment);
 }
 
 // Texts of a few sections made of pieces that the rules look for (markers,
 // fences, tables, headings and their underlines, trailers, headers and
-// entries, comments, gaps of two spaces) among plain words, at random
-// indentations and with shared leaders, so that prose lines stand next to
-// every kind of structure line.
+// entries, comments, gaps of two spaces, banners, mail headers, field
+// lists, labels before code, thematic breaks, HTML blocks and comments,
+// text glued to a comment mark) among plain words, at random indentations
+// and with shared leaders, so that prose lines stand next to every kind of
+// structure line.
 TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
-  const char* const pieces[] = {"word ",    "Text ",
-                                "and ",     "42 ",
-                                "- ",       "* ",
-                                "+ ",       "1. ",
-                                "a) ",      "(i) ",
-                                "\u2022 ",  "> ",
-                                ">>> ",     "... ",
-                                "```",      "~~~",
-                                "| ",       "|---|",
-                                "--- ",     "=== ",
-                                "~~~~~",    "# ",
-                                "## ",      "[a]: x ",
-                                "<div> ",   ".. ",
-                                "::",       ":",
-                                "Args:",    "x: y ",
-                                "  ",       "    ",
-                                "/* ",      " */",
-                                "*/",       "@param ",
-                                "\\",       "Signed-off-by: A ",
-                                "Note:",    "\"quoted\" ",
-                                "(see) ",   "$ ",
-                                "e.g. ",    "#",
-                                "Example:", "x.  Y ",
-                                "a  b  c"};
-  const char* const leaders[] = {"", "", "", "# ", " * ", "> ", "  ", "// "};
+  const char* const pieces[] = {"word ",        "Text ",
+                                "and ",         "42 ",
+                                "- ",           "* ",
+                                "+ ",           "1. ",
+                                "a) ",          "(i) ",
+                                "\u2022 ",      "> ",
+                                ">>> ",         "... ",
+                                "```",          "~~~",
+                                "| ",           "|---|",
+                                "--- ",         "=== ",
+                                "~~~~~",        "# ",
+                                "## ",          "[a]: x ",
+                                "<div> ",       ".. ",
+                                "::",           ":",
+                                "Args:",        "x: y ",
+                                "  ",           "    ",
+                                "/* ",          " */",
+                                "*/",           "@param ",
+                                "\\",           "Signed-off-by: A ",
+                                "Note:",        "\"quoted\" ",
+                                "(see) ",       "$ ",
+                                "e.g. ",        "#",
+                                "Example:",     "x.  Y ",
+                                "a  b  c",      "=== Title === ",
+                                "*** ",         "-*- C++ -*-===",
+                                "From ",        "Subject: Hi ",
+                                "Name:   ",     "Usage:",
+                                "IR output:",   "See also:",
+                                "___",          "***",
+                                "<!-- ",        "-->",
+                                "<p>",          "x = f(y) ",
+                                "name (int): ", "tail"};
+  const char* const leaders[] = {"", "", "", "# ", " * ", "> ", "  ", "// ", "#", "//"};
   std::mt19937 random(23);
   const CharSetPtr body = parse_set("_A_a_0.,)]?");
   const CharSetPtr quote = parse_set(">");
