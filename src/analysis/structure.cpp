@@ -398,6 +398,7 @@ bool underlines(const View& v, long title_columns) {
 // python]), the lines indented deeper are literal. Other directives
 // ([.. note::]) hold prose.
 bool introduces_literal(const View& v) {
+  if (v.end <= v.start || (v.text[v.end - 1] != ':' && v.text[v.start] != '.')) return false;
   if (v.starts_with(".. ")) return v.starts_with(".. code") || v.starts_with(".. sourcecode::");
   return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
 }
@@ -634,32 +635,44 @@ ViewState view_state(const StructureState& state) {
   return {state.item_column, state.in_comment, state.star_may_lead, state.star_text};
 }
 
-// Whether a line is plainly prose by its own bytes and the next line's
-// first: its body begins with no byte that opens a fence, a doctest, a
-// heading or markup, nor with a run of three marks (a banner), holds text
-// and does not end in [:] (no [Word:] header, label or field list), and
-// the next line, if any, begins with none of the bytes that underline a
-// title or make a table's delimiter. Where besides no block or run is
-// open and the line is no code, trailer, mail header, aligned text or
-// text glued to a comment mark, no rule but those of prose can take it,
-// and it is settled as prose at once: most lines are. E.g. [See the
-// notes.] or [* Fix it] then [More text] is plain; [Title] then [=====],
-// [Returns:], [# x], [*** Note ***] and [1986 was a year] then
-// [--- | ---] are not.
+// What a line plainly is by its own bytes and the next line's, where no
+// block or run is open and the line is no code, trailer, mail header,
+// aligned text or text glued to a comment mark: most lines are settled
+// here without asking every rule.
+//   prose: the body begins with no byte that opens a fence, a doctest, a
+//     heading or markup, nor with a run of three marks (a banner), holds
+//     text and does not end in [:] (no [Word:] header, label or field
+//     list); the next line, if any, is no underline (one byte repeated
+//     alone), and when the line holds a [|], the next begins with no byte
+//     of a table's delimiter. No rule but those of prose can take it.
+//   bare: a body without text that opens no fence, doctest or HTML block,
+//     ends in no [:] and heads no table: it passes through, and no rule
+//     changes more than a line without text does.
+// E.g. [See the notes.] or [* Fix it] then [- More text] is prose; [ */]
+// and [/**] are bare; [Title] then [=====], [Returns:], [# x], [*** Note
+// ***], [<!--] and [1986 | a year] then [--- | ---] are none.
+enum class Plain : unsigned char { none, prose, bare };
+
 template <class Stepper>
-bool plain_prose(const View& v, const View* next, const CharTable& body_chars) {
+Plain plain_line(const TextLine& line, const View& v, const View* next,
+                 const CharTable& body_chars) {
   const Byte c = v.at(v.start);
-  if (!byte_is_alnum(c)) {
-    if (c == '`' || c == '~' || c == '>' || c == '#' || c == '[' || c == '<' || c == '.') {
-      return false;
+  if (c == '`' || c == '~' || c == '>' || c == '<') return Plain::none;
+  if (v.end > v.start && v.text[v.end - 1] == ':') return Plain::none;
+  if (next != nullptr) {
+    const Byte n = next->at(next->start);
+    if (n == 0) return Plain::none;
+    if ((n == '-' || n == '=' || n == '~') && fence_run(*next, n) == next->end - next->start) {
+      return Plain::none;
     }
-    if (v.at(v.start + 1) == c && v.at(v.start + 2) == c) return false;
-    if (!has_text<Stepper>(v, body_chars)) return false;
+    if ((n == '|' || n == '-' || n == ':') && holds_bar(line)) return Plain::none;
   }
-  if (v.text[v.end - 1] == ':') return false;
-  if (next == nullptr) return true;
-  const Byte n = next->at(next->start);
-  return n != 0 && n != '|' && n != '-' && n != ':' && n != '=' && n != '~';
+  if (byte_is_alnum(c)) return Plain::prose;
+  if (!has_text<Stepper>(v, body_chars)) return Plain::bare;
+  if (c == '#' || c == '[' || c == '.' || (v.at(v.start + 1) == c && v.at(v.start + 2) == c)) {
+    return Plain::none;
+  }
+  return Plain::prose;
 }
 
 // The runs of lines that pass through within a section.
@@ -676,7 +689,7 @@ enum class Run : unsigned char { none, code, doctest, table };
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
 //
-// With kFast, plain prose lines (see plain_prose()) skip the other rules,
+// With kFast, plain lines (see plain_line()) skip the other rules,
 // and a line's view made ahead is kept; without, every rule is asked of
 // every line, which the tests compare with.
 template <class Stepper, bool kFast>
@@ -700,10 +713,13 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   bool in_paragraph = false;  // the line before is prose that the next line may continue
   bool previous_has_gaps = false;
   Gaps previous_gaps;
-  bool underline_due = false;   // the line before was a title: an underline of [~] opens no fence
-  long code_threshold = 0;      // the depth that a run of code keeps
-  bool previous_field = false;  // the line before is prose of the form [Name: value]
-  View ahead;                   // under kFast: the view of line `ahead_of`, made ahead
+  bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
+  long code_threshold = 0;     // the depth that a run of code keeps
+  // The line before, when it is prose: a [Word:] line after one of the
+  // form [Name: value] heads a field list. Read only for such a line.
+  bool previous_prose = false;
+  View previous_view;
+  View ahead;  // under kFast: the view of line `ahead_of`, made ahead
   long ahead_of = -1;
   ViewState ahead_state{};
   for (long k = 0; k < count; ++k) {
@@ -723,6 +739,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
     auto pass_through = [&record] {
       record.flags = static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_BODILESS);
+    };
+    auto previous_field = [&] {
+      bool hyphen = false;
+      return previous_prose && trailer_form(previous_view, hyphen);
     };
     const bool ends_html_comment = state.html_comment && holds(line, "-->");
     if (record.flags & LINE_BODILESS) {
@@ -787,12 +807,15 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     bool content = true;  // inside code or a table: the prose around it is unchanged
     const bool indented_code = state.code_may_start && state.prose_indent >= 0 &&
                                v.depth >= state.prose_indent + (state.literal ? 1 : 4);
-    if (kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
-        k < trailers && k >= headers && !html_block && !state.html_comment && !aligned &&
-        !(spaced && glued_to_mark(line, record)) &&
-        plain_prose<Stepper>(v, k + 1 < count ? &next : nullptr, options.body_chars)) {
+    const Plain plain =
+        kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
+                k < trailers && k >= headers && !html_block && !state.html_comment && !aligned &&
+                !(spaced && glued_to_mark(line, record))
+            ? plain_line<Stepper>(line, v, k + 1 < count ? &next : nullptr, options.body_chars)
+            : Plain::none;
+    if (plain != Plain::none) {
       content = false;
-      verbatim = false;
+      verbatim = plain == Plain::bare;
     } else if (state.fence_char != 0) {
       if (closes_fence(v, state)) {
         state.fence_char = 0;
@@ -842,7 +865,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // Nor does a label, which a paragraph's last line may be; but a
       // [Word:] line after a field ([Name:   value]) heads a field list.
       header = (word_and_colon(v) || introduces_code(v)) &&
-               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field));
+               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field()));
       verbatim = k >= trailers || heading || markup || setext || !text || aligned || header ||
                  term || is_banner(v) || (spaced && glued_to_mark(line, record));
     }
@@ -852,7 +875,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
           static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_STARTS_PARAGRAPH);
       starts_next = true;
       in_paragraph = false;
-      previous_field = false;
+      previous_prose = false;
       if (!content) {
         state.prose_indent = v.depth;
         state.literal = introduces_literal(v);
@@ -895,8 +918,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       state.prose_indent = v.depth;
       if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
     }
-    bool hyphen = false;
-    previous_field = trailer_form(v, hyphen);
+    previous_prose = true;
+    previous_view = v;
     // Spaces that end a section's last line break nothing.
     if (ends_in_two_spaces(line) && k + 1 < count) {
       record.flags |= LINE_HARD_BREAK;

@@ -40,6 +40,11 @@ TEST(FindPairTest, Examples) {
            {"abcdefg  hij", ' ', ' ', 7},
            {"abcdefghijklmn  ", ' ', ' ', 14},
            {"abcdefghijklmno ", ' ', ' ', 16},
+           // Across the sixteenth and seventeenth, and in the last few
+           // bytes after sixteen.
+           {"abcdefghijklmno  pq", ' ', ' ', 15},
+           {"abcdefghijklmnopqrstuv  ", ' ', ' ', 22},
+           {"abcdefghijklmnopqrstuvw ", ' ', ' ', 24},
            {"a */", '*', '/', 2},
            {"/* a / b * c", '*', '/', 12},
            {"//*/", '*', '/', 2},
@@ -49,16 +54,16 @@ TEST(FindPairTest, Examples) {
 }
 
 // Random texts of a few bytes, so that pairs and near misses are common,
-// at every alignment and length up to a few words of eight bytes.
+// at every alignment and length up to a few blocks of sixteen bytes.
 TEST(FindPairTest, AgreesWithThePlainSearch) {
   std::mt19937 random(7);
   const std::string alphabet = "  ab*/\xFF\x7F";
   const char pairs[][2] = {{' ', ' '}, {'*', '/'}, {'\xFF', '\xFF'}, {'\x7F', '\xFF'}, {'a', 'a'}};
   for (int round = 0; round < 20000; ++round) {
-    std::string text(random() % 40, ' ');
+    std::string text(random() % 72, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const auto& pair = pairs[random() % std::size(pairs)];
-    // Searched in place from an offset, so that the eight-byte loads start
+    // Searched in place from an offset, so that the wide loads start
     // at every alignment.
     const std::size_t skip = text.empty() ? 0 : random() % text.size();
     const char* begin = text.data() + skip;
