@@ -43,6 +43,13 @@ struct View {
 // have none. The space must have text after it (`end` drops trailing
 // spaces), so [- ] alone is no item.
 Marker item_marker(const char* text, long pos, long end) {
+  // Most lines begin with a word, which is no marker but a lower-case
+  // letter followed by [.] or [)]: settled here, without the call.
+  const auto c = static_cast<Byte>(pos < end ? text[pos] : 0);
+  if (byte_is_upper(c)) return {};
+  if (byte_is_lower(c) && (pos + 1 >= end || (text[pos + 1] != '.' && text[pos + 1] != ')'))) {
+    return {};
+  }
   const Marker marker = list_marker(text, pos, end);
   if (marker.bytes == 0 || pos + marker.bytes >= end || text[pos + marker.bytes] != ' ') return {};
   return marker;
@@ -70,6 +77,7 @@ bool star_leads(const char* text, long pos, const StructureState& state) {
 // Keeps StructureState::star_text: a line with a body whose first byte
 // after spaces is neither a star nor a slash ends it.
 void follow_star_text(const TextLine& line, StructureState& state) {
+  if (!state.star_text) return;  // it never comes back
   long i = 0;
   while (i < line.length && line.text[i] == ' ') ++i;
   if (i < line.length && line.text[i] != '*' && line.text[i] != '/') state.star_text = false;
@@ -276,7 +284,7 @@ bool is_delimiter(const View& v) {
 // that prose written that way never lines up by chance.
 struct Gaps {
   static constexpr int kMost = 8;
-  long column[kMost] = {};
+  long column[kMost];  // the first `count` are set
   int count = 0;
 };
 
@@ -573,7 +581,10 @@ long trailer_start(const TextLine* first, const LineInfo* info, long count,
   long indent = -1;
   bool hyphen = false;
   while (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
-    const View v = view_of(first[k - 1], info[k - 1], state);
+    // A line without a [:] is no trailer, which settles most sections.
+    const TextLine& line = first[k - 1];
+    if (std::memchr(line.text, ':', static_cast<std::size_t>(line.length)) == nullptr) break;
+    const View v = view_of(line, info[k - 1], state);
     bool has_hyphen = false;
     if (!trailer_form(v, has_hyphen) || (indent >= 0 && v.indent != indent)) break;
     indent = v.indent;
@@ -718,8 +729,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   // The line before, when it is prose: a [Word:] line after one of the
   // form [Name: value] heads a field list. Read only for such a line.
   bool previous_prose = false;
-  View previous_view;
-  View ahead;  // under kFast: the view of line `ahead_of`, made ahead
+  View previous_view;  // its text, start and end, which that reads
+  View ahead;          // under kFast: the view of line `ahead_of`, made ahead
   long ahead_of = -1;
   ViewState ahead_state{};
   for (long k = 0; k < count; ++k) {
@@ -793,8 +804,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
       aligned = share_column(gaps, gaps_of<Stepper>(next));
     }
-    previous_gaps = gaps;
-    previous_has_gaps = true;
+    // A line without gaps shares no column.
+    previous_has_gaps = gaps.count > 0;
+    if (previous_has_gaps) previous_gaps = gaps;
     if (entry_min >= 0 && v.indent < entry_min) entry_min = -1;
     const bool next_deeper =
         k + 1 < count && !(info[k + 1].flags & LINE_BODILESS) && next.indent > v.indent;
@@ -919,7 +931,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
     }
     previous_prose = true;
-    previous_view = v;
+    previous_view.text = v.text;
+    previous_view.start = v.start;
+    previous_view.end = v.end;
     // Spaces that end a section's last line break nothing.
     if (ends_in_two_spaces(line) && k + 1 < count) {
       record.flags |= LINE_HARD_BREAK;

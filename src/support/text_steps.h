@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "support/byte_class.h"
 #include "support/char_set.h"
@@ -76,6 +77,12 @@ struct Utf8Stepper {
 // bytes, 2 characters, 2 columns; in the byte mode 2 bytes.
 template <class Stepper>
 CharSpan leading_chars(const char* begin, const char* end, long count) {
+  if constexpr (std::is_same_v<Stepper, ByteStepper>) {
+    // A byte is a character of one column: no need to step.
+    long n = end - begin < count ? end - begin : count;
+    if (n < 0) n = 0;
+    return {n, n, n};
+  }
   CharSpan span{0, 0, 0};
   const char* pos = begin;
   while (span.characters < count && pos < end) {
@@ -92,6 +99,8 @@ CharSpan leading_chars(const char* begin, const char* end, long count) {
 // columns are those of the same characters taken forward.
 template <class Stepper>
 CharSpan trailing_chars(const char* begin, const char* end, long count) {
+  if constexpr (std::is_same_v<Stepper, ByteStepper>)
+    return leading_chars<Stepper>(begin, end, count);
   CharSpan span{0, 0, 0};
   const char* pos = end;
   while (span.characters < count && pos > begin) {
