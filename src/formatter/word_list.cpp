@@ -216,10 +216,11 @@ bool holds(const TextLine& line, long count) {
 // [ends.], marked, and [Next] with an extra space.
 //
 // With kBlockStarts, a word whose text would start a block is marked, a
-// joined word for its whole text: [a.] is marked, [a. Next] is not.
+// joined word for its whole text: [a.] is marked, [a. Next] is not; and
+// `marked` is set when any word was.
 template <bool kColumns, bool kSentences, bool kBlockStarts>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest) {
+                  long* const bytes, long& longest, bool& marked) {
   Word* out = words;
   // Adds the word [start, end), `skip` spaces after the word before;
   // unless `beyond`, it is ASCII text, a column per byte.
@@ -250,6 +251,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
           p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
           if (kBlockStarts && starts_block(start - 1 - before, before + 1 + size)) {
             p.flags |= WORD_STARTS_BLOCK;
+            marked = true;
           }
           longest = std::max(longest, p.len);
           return;
@@ -257,7 +259,10 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
         flags |= WORD_EXTRA_SPACE;
       }
     }
-    if (kBlockStarts && starts_block(start, end - start)) flags |= WORD_STARTS_BLOCK;
+    if (kBlockStarts && starts_block(start, end - start)) {
+      flags |= WORD_STARTS_BLOCK;
+      marked = true;
+    }
     *out++ = new_word(len, flags, skip);
     if (kColumns) bytes[out - words - 1] = end - start;
     longest = std::max(longest, len);
@@ -293,15 +298,17 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
 // split_lines() with the modes of the paragraph.
 template <bool kBlockStarts>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest, bool multi_byte) {
+                  long* const bytes, long& longest, bool& marked, bool multi_byte) {
   if (multi_byte) {
-    return paragraph.guess
-               ? split_lines<true, true, kBlockStarts>(paragraph, stop, words, bytes, longest)
-               : split_lines<true, false, kBlockStarts>(paragraph, stop, words, bytes, longest);
+    return paragraph.guess ? split_lines<true, true, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                   longest, marked)
+                           : split_lines<true, false, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                    longest, marked);
   }
-  return paragraph.guess
-             ? split_lines<false, true, kBlockStarts>(paragraph, stop, words, bytes, longest)
-             : split_lines<false, false, kBlockStarts>(paragraph, stop, words, bytes, longest);
+  return paragraph.guess ? split_lines<false, true, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                  longest, marked)
+                         : split_lines<false, false, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                   longest, marked);
 }
 
 }  // namespace
@@ -341,18 +348,20 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   words.keep_bytes(multi_byte);
   if (!words.resize(most, message)) return false;
   long longest = 0;
+  bool marked = false;
   long* const bytes = multi_byte ? words.byte_lengths() : nullptr;
   Word* const begin = words.begin();
   const Word* made = nullptr;
   // A paragraph of ASCII text alone takes the byte code under u as well:
   // every character of it is one byte, one column wide.
   if (paragraph.block_starts) {
-    made = split_lines<true>(paragraph, stop, begin, bytes, longest, multi_byte);
+    made = split_lines<true>(paragraph, stop, begin, bytes, longest, marked, multi_byte);
   } else {
-    made = split_lines<false>(paragraph, stop, begin, bytes, longest, multi_byte);
+    made = split_lines<false>(paragraph, stop, begin, bytes, longest, marked, multi_byte);
   }
   words.truncate(static_cast<std::size_t>(made - words.begin()));
   words.set_longest(longest);
+  words.set_block_starts(marked);
   if (stop != paragraph.end) {
     const long line_pre = line_prefix(paragraph, *stop);
     error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",

@@ -87,6 +87,7 @@ class WordList {
     bytes_.clear();
     longest_ = 0;
     has_bytes_ = false;
+    block_starts_ = false;
   }
   // Makes the list `count` words long, the new ones unset; false (message
   // written, the words unchanged) when they cannot be held.
@@ -113,11 +114,17 @@ class WordList {
   void set_longest(long len) { longest_ = len; }
   void note_length(long len) { longest_ = len > longest_ ? len : longest_; }
 
+  // Whether build_word_list() marked WORD_STARTS_BLOCK on a word (or on
+  // one that a join then took in): where it marked none, no word is glued.
+  bool block_starts() const { return block_starts_; }
+  void set_block_starts(bool any) { block_starts_ = any; }
+
  private:
   ItemArray<Word> words_;
   ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
   long longest_ = 0;
   bool has_bytes_ = false;
+  bool block_starts_ = false;
 };
 
 // The natural length of the line made of the words [first, stop): the
