@@ -42,17 +42,21 @@ struct View {
 // 4, [• x] of 3 bytes and 1 column; [-x], [A. B. Cole] and [e.g. this]
 // have none. The space must have text after it (`end` drops trailing
 // spaces), so [- ] alone is no item.
-Marker item_marker(const char* text, long pos, long end) {
-  // Most lines begin with a word, which is no marker but a lower-case
-  // letter followed by [.] or [)]: settled here, without the call.
+Marker marker_and_space(const char* text, long pos, long end) {
+  const Marker marker = list_marker(text, pos, end);
+  if (marker.bytes == 0 || pos + marker.bytes >= end || text[pos + marker.bytes] != ' ') return {};
+  return marker;
+}
+
+// Most lines begin with a word, which is no marker but a lower-case letter
+// followed by [.] or [)]: settled here, without the call.
+inline Marker item_marker(const char* text, long pos, long end) {
   const auto c = static_cast<Byte>(pos < end ? text[pos] : 0);
   if (byte_is_upper(c)) return {};
   if (byte_is_lower(c) && (pos + 1 >= end || (text[pos + 1] != '.' && text[pos + 1] != ')'))) {
     return {};
   }
-  const Marker marker = list_marker(text, pos, end);
-  if (marker.bytes == 0 || pos + marker.bytes >= end || text[pos + marker.bytes] != ' ') return {};
-  return marker;
+  return marker_and_space(text, pos, end);
 }
 
 // A [*] that only spaces precede on its line, at least one, leads a line
@@ -405,10 +409,15 @@ bool underlines(const View& v, long title_columns) {
 // After a line ending in [::], or a directive for code ([.. code-block::
 // python]), the lines indented deeper are literal. Other directives
 // ([.. note::]) hold prose.
-bool introduces_literal(const View& v) {
-  if (v.end <= v.start || (v.text[v.end - 1] != ':' && v.text[v.start] != '.')) return false;
+bool literal_directive_or_colons(const View& v) {
   if (v.starts_with(".. ")) return v.starts_with(".. code") || v.starts_with(".. sourcecode::");
   return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
+}
+
+// Both end in [:] or begin with [.], which settles most lines at once.
+inline bool introduces_literal(const View& v) {
+  if (v.end <= v.start || (v.text[v.end - 1] != ':' && v.text[v.start] != '.')) return false;
+  return literal_directive_or_colons(v);
 }
 
 // A banner: a line framed by runs of three or more of one mark at both
@@ -679,7 +688,8 @@ Plain plain_line(const TextLine& line, const View& v, const View* next,
     if ((n == '|' || n == '-' || n == ':') && holds_bar(line)) return Plain::none;
   }
   if (byte_is_alnum(c)) return Plain::prose;
-  if (!has_text<Stepper>(v, body_chars)) return Plain::bare;
+  // A letter or digit second settles most of the others.
+  if (!byte_is_alnum(v.at(v.start + 1)) && !has_text<Stepper>(v, body_chars)) return Plain::bare;
   if (c == '#' || c == '[' || c == '.' || (v.at(v.start + 1) == c && v.at(v.start + 2) == c)) {
     return Plain::none;
   }

@@ -262,10 +262,13 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       !handle_long_words(paragraph, words, body_width, options.Report, message)) {
     return false;
   }
+  bool glued = false;
   if (options.structure) {
     // The pieces of cut words are marked on their texts again.
     if (cut) mark_block_starts(paragraph, words);
-    if (cut || words.block_starts()) glue_block_starts(words, body_width, options.keep_words);
+    if (cut || words.block_starts()) {
+      glued = glue_block_starts(words, body_width, options.keep_words);
+    }
   }
   const UnitBreaking how{.body_width = body_width,
                          .keep_words = options.keep_words,
@@ -273,7 +276,7 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
                          .fit = options.fit,
                          .last = options.last};
   bool broken = false;
-  if (needs_units(words, how)) {
+  if (needs_units(words, glued, how)) {
     broken = break_in_units(words, how, message);
   } else {
     broken = options.just ? break_justified(words, body_width, options.last, message)

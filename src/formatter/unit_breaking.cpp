@@ -30,12 +30,8 @@ bool break_run(WordList& words, const WordList& units, const ItemArray<WordIndex
 
 }  // namespace
 
-bool needs_units(const WordList& words, const UnitBreaking& how) {
-  if (how.keep_words && words.longest() > how.body_width) return true;
-  for (const Word& w : words) {
-    if ((w.flags & WORD_GLUED) != 0) return true;
-  }
-  return false;
+bool needs_units(const WordList& words, bool glued, const UnitBreaking& how) {
+  return glued || (how.keep_words && words.longest() > how.body_width);
 }
 
 // E.g. body width 10 under k, the words [ab https://x.org/long cd ef]:

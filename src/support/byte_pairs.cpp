@@ -64,8 +64,8 @@ const char* find_repeated_pair(const char* begin, const char* end, char c) {
 }
 
 #if defined(__SSE2__)
-// find_repeated_pair() sixteen places at a time, where the processor
-// compares sixteen bytes at once: bit i of the marks is byte i, so a pair
+// find_repeated_pair() sixteen places at a time or more, where the
+// processor compares sixteen bytes at once: bit i of the marks is byte i, so a pair
 // begins where a mark meets the next one shifted down a bit. Texts shorter
 // than sixteen bytes go eight at a time.
 const char* find_repeated_pair_wide(const char* begin, const char* end, char c) {
@@ -76,7 +76,16 @@ const char* find_repeated_pair_wide(const char* begin, const char* end, char c) 
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern)));
   };
   const char* p = begin;
-  unsigned carried = 0;  // bit 0: c ended the sixteen bytes before
+  unsigned carried = 0;  // bit 0: c ended the bytes before
+  // Thirty-two at a time while they last, the marks of two loads side by
+  // side, so that a line takes few rounds.
+  for (; end - p >= 32; p += 32) {
+    const unsigned marks = marks_at(p) | (marks_at(p + 16) << 16);
+    if ((carried & marks) != 0) return p - 1;
+    const unsigned pairs = marks & (marks >> 1);
+    if (pairs != 0) return p + std::countr_zero(pairs);
+    carried = marks >> 31;
+  }
   for (; end - p >= 16; p += 16) {
     const unsigned marks = marks_at(p);
     if ((carried & marks) != 0) return p - 1;

@@ -45,6 +45,9 @@ TEST(FindPairTest, Examples) {
            {"abcdefghijklmno  pq", ' ', ' ', 15},
            {"abcdefghijklmnopqrstuv  ", ' ', ' ', 22},
            {"abcdefghijklmnopqrstuvw ", ' ', ' ', 24},
+           // Across the two halves of thirty-two, and across two rounds.
+           {"abcdefghijklmnop  qrstuvwxyz0123456789", ' ', ' ', 16},
+           {"abcdefghijklmnopqrstuvwxyz01234  x", ' ', ' ', 31},
            {"a */", '*', '/', 2},
            {"/* a / b * c", '*', '/', 12},
            {"//*/", '*', '/', 2},
