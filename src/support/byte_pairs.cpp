@@ -107,7 +107,7 @@ const char* find_repeated_pair_wide(const char* begin, const char* end, char c) 
 
 // Two different bytes are found from the second, which is mostly rare
 // ([/] of [*/]), with memchr; a byte repeated (two spaces, where spaces
-// are everywhere) eight places at a time.
+// are everywhere) many places at a time.
 const char* find_pair(const char* p, const char* end, char first, char second) {
   if (first != second) {
     while (end - p >= 2) {
