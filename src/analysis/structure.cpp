@@ -136,14 +136,16 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long lead = prefix;
   while (lead > 0 && text[lead - 1] == ' ') --lead;
   const bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
+  long spaces_end = prefix;  // [lead, spaces_end) are spaces
   long token = lead;
   while (token > 0 && text[token - 1] != ' ') --token;
   if (token < lead && (glued || token_opens_body(text, token, lead, line.length, state))) {
     lead = token;
     while (lead > 0 && text[lead - 1] == ' ') --lead;
+    spaces_end = lead;
   }
   while (body_end > lead && text[body_end - 1] == ' ') --body_end;
-  long start = lead;
+  long start = spaces_end < body_end ? spaces_end : body_end;
   while (start < body_end && text[start] == ' ') ++start;
   if (start < body_end && text[start] == '*' && (start + 1 == body_end || text[start + 1] == ' ') &&
       star_leads(text, start, state)) {
@@ -688,8 +690,13 @@ Plain plain_line(const TextLine& line, const View& v, const View* next,
     if ((n == '|' || n == '-' || n == ':') && holds_bar(line)) return Plain::none;
   }
   if (byte_is_alnum(c)) return Plain::prose;
-  // A letter or digit second settles most of the others.
-  if (!byte_is_alnum(v.at(v.start + 1)) && !has_text<Stepper>(v, body_chars)) return Plain::bare;
+  // A letter or digit second, or after a space third ([- x]), settles
+  // most of the others.
+  const Byte second = v.at(v.start + 1);
+  if (!byte_is_alnum(second) && !(second == ' ' && byte_is_alnum(v.at(v.start + 2))) &&
+      !has_text<Stepper>(v, body_chars)) {
+    return Plain::bare;
+  }
   if (c == '#' || c == '[' || c == '.' || (v.at(v.start + 1) == c && v.at(v.start + 2) == c)) {
     return Plain::none;
   }
