@@ -61,6 +61,9 @@ CANDIDATES = [
     "B=_A_a_0.,)]? P=+ T8 q i r s0",
     "B=_A_a_0.,)]? P=+ T8 q i r h",
     "B=_A_a_0.,)]? P=+ T8 q i r e g",
+    "B=_A_a_0.,)]? P=+ T8 q i r m",
+    "B=_A_a_0.,)]? P=+ T8 q i r k",
+    "B=_A_a_0.,)]? P=+ T8 q i r m k",
 ]
 
 LEADERS = b" \t>#*/;|%"

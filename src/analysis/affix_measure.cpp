@@ -1,7 +1,10 @@
 #include "analysis/affix_measure.h"
 
+#include <algorithm>
+
 #include "support/byte_class.h"
 #include "support/text_steps.h"
+#include "support/utf8.h"
 
 namespace kox {
 
@@ -192,6 +195,38 @@ long suffix_start(const Run<Stepper>& run, long prefix, long outer_suffix_len) {
   return start;
 }
 
+// Under k in the byte mode the bytes of a UTF-8 character stay together,
+// in the body: a prefix that ends inside one ends before it, a suffix that
+// begins inside one begins after it. E.g. [> м x] and [> в y] share
+// [> \xD0] (м is D0 BC, в is D0 B2), which would cut the first character
+// of both words; the prefix is [> ]. Bytes that form no character count
+// one by one, as in the byte mode.
+long character_start(const char* text, long pos, long limit) {
+  for (long lead = pos - 1; lead >= limit && lead >= pos - 3; --lead) {
+    const auto byte = static_cast<unsigned char>(text[lead]);
+    if ((byte & 0xC0) == 0x80) continue;
+    return byte >= 0xC0 ? lead : pos;
+  }
+  return pos;
+}
+
+long whole_prefix(const char* text, long length, long start, long prefix) {
+  const long lead = character_start(text, prefix, start);
+  if (lead == prefix) return prefix;
+  const DecodedChar c = utf8_decode(text + lead, text + length);
+  return c.code_point != kInvalidByte && lead + static_cast<long>(c.length) > prefix ? lead
+                                                                                     : prefix;
+}
+
+long whole_suffix_start(const char* text, long length, long start, long limit) {
+  if (start >= limit) return start;
+  const long lead = character_start(text, start, 0);
+  if (lead == start) return start;
+  const DecodedChar c = utf8_decode(text + lead, text + length);
+  const long end = lead + static_cast<long>(c.length);
+  return c.code_point != kInvalidByte && end > start ? std::min(end, limit) : start;
+}
+
 template <class Stepper>
 AffixLengths measure(const TextLine* first, const TextLine* end, AffixLengths outer,
                      const MeasureOptions& options) {
@@ -202,8 +237,13 @@ AffixLengths measure(const TextLine* first, const TextLine* end, AffixLengths ou
                          options.structure,
                          first->text,
                          first->text + first->length};
-  const long prefix = measure_prefix(run, outer.prefix);
-  return {prefix, run.length() - suffix_start(run, prefix, outer.suffix)};
+  long prefix = measure_prefix(run, outer.prefix);
+  long start = suffix_start(run, prefix, outer.suffix);
+  if (options.keep_words && !options.utf8) {
+    prefix = whole_prefix(run.ref, run.length(), outer.prefix, prefix);
+    start = whole_suffix_start(run.ref, run.length(), start, run.length() - outer.suffix);
+  }
+  return {prefix, run.length() - start};
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ struct MeasureOptions {
   // Doc tags belong to the body, and an ending that is not a border is no
   // suffix.
   bool structure = false;
+  // Words are kept whole: in the byte mode an affix never takes part of a
+  // UTF-8 character.
+  bool keep_words = false;
 };
 
 // The run [first, end) holds at least two lines; `outer` is what the

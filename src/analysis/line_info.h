@@ -1,15 +1,22 @@
-// One record per line of a section, parallel to its line array. The
-// lengths are wide enough for any line that fits in memory.
+// One record per line of a section, parallel to its line array, 16
+// bytes. The lengths are 32 bits wide: the reader takes no line longer
+// than kLongestLine.
 #pragma once
+
+#include <cstdint>
 
 namespace kox {
 
+// The longest line a section holds; a longer one is more than memory
+// allows.
+inline constexpr long kLongestLine = 0x7FFFFFFF;
+
 struct LineInfo {
-  long prefix_len;
-  long suffix_len;
+  std::int32_t prefix_len;
+  std::int32_t suffix_len;
   // On the first line of a list item: the bytes from the line start to
   // the item's text, after its marker and the spaces that follow; else 0.
-  long item_prefix_len;
+  std::int32_t item_prefix_len;
   unsigned char flags;        // the LINE_ bits below
   unsigned char repeat_char;  // on bodiless lines: the repeated byte, or a space
 };

@@ -92,7 +92,8 @@ ParagraphAffixes choose(const TextLine* first, const TextLine* end, const LineIn
                                                   {.body_chars = options.body_chars,
                                                    .body = options.body,
                                                    .utf8 = options.utf8,
-                                                   .structure = options.structure});
+                                                   .structure = options.structure,
+                                                   .keep_words = options.keep_words});
     const TextLine& line = first[options.hang];
     const char* line_end = line.text + line.length;
     scanned.prefix = Stepper::count(line.text, line.text + measured.prefix);

@@ -18,8 +18,9 @@ struct AffixOptions {
   // paragraph when negative (not given).
   long prefix = -1;
   long suffix = -1;
-  bool utf8 = false;       // lengths in characters, columns in display width
-  bool structure = false;  // measure as MeasureOptions says
+  bool utf8 = false;        // lengths in characters, columns in display width
+  bool structure = false;   // measure as MeasureOptions says
+  bool keep_words = false;  // likewise
 };
 
 // `info` is the record of the paragraph's first line. When it starts a list

@@ -63,7 +63,8 @@ void split_run(const TextLine* first, const TextLine* end, const SplitOptions& o
                                                 {.body_chars = options.body_chars,
                                                  .body = options.body,
                                                  .utf8 = options.utf8,
-                                                 .structure = options.structure});
+                                                 .structure = options.structure,
+                                                 .keep_words = options.keep_words});
   bool any_bodiless = false;
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];

@@ -17,6 +17,7 @@ struct SplitOptions {
   // Code fences and string quotes are never rules; affixes are measured
   // under the same flag (see MeasureOptions).
   bool structure = false;
+  bool keep_words = false;  // affixes measured as MeasureOptions says
 };
 
 // Splits the section [first, end). `info` is the record of its first

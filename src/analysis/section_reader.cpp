@@ -196,6 +196,10 @@ bool collected_blank(const TextStore& store) {
 
 // Adds a line and its record to the section.
 bool store_line(Section& section, TextLine line, unsigned char flags, ErrorMessage& message) {
+  if (line.length > kLongestLine) {
+    error_out_of_memory(message);
+    return false;
+  }
   return section.lines.push_back(line, message) &&
          section.infos.push_back(LineInfo{.prefix_len = 0,
                                           .suffix_len = 0,

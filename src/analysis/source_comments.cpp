@@ -829,7 +829,7 @@ bool reads_as_code(const char* begin, const char* end) {
                      *p == ']' || *p == '>' || *p == '-')) {
     ++p;
   }
-  if (p == begin) return false;
+  if (p == begin || p == end) return false;
   if (*p == '(' && last == ')') return true;
   while (p < end && *p == ' ') ++p;
   if (p < end && std::strchr("+-*/|&", *p) != nullptr && p + 1 < end && p[1] == '=') ++p;

@@ -166,14 +166,17 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
 
 // Rule 12, lines without text: no letter, digit or body character between
 // the leader and the end of the body. E.g. [/**], [ */], [#], [--],
-// [* * *], [    """] and [===] have none; [-- a] has one. In the UTF-8
-// mode a letter or digit beyond ASCII is text whatever the body
-// characters are.
+// [* * *], [    """] and [===] have none; [-- a] has one. A letter or
+// digit beyond ASCII is text whatever the body characters are, in the
+// byte mode too, where its bytes are read as UTF-8 for this alone: a line
+// of Cyrillic words is prose there as well, so that whether a line passes
+// through never hangs on where the last run broke the lines. Box drawing
+// ([───]) and bullets ([•]) are no letters.
 template <class Stepper>
 bool has_text(const View& v, const CharTable& body_chars) {
   const char* end = v.text + v.end;
   for (const char* p = v.text + v.start; p < end; p += Stepper::step(p, end).length) {
-    if (Stepper::letter_class(p, end) != CharClass::none ||
+    if (Utf8Stepper::letter_class(p, end) != CharClass::none ||
         Stepper::is_member(body_chars, p, end)) {
       return true;
     }
@@ -287,12 +290,22 @@ bool is_delimiter(const View& v) {
 // [-v, --verbose  be loud] both have a gap ending at column 17. A line
 // keeps the first few of its gaps, counted in columns from the line start.
 // Two spaces after [.], [!] or [?] end a sentence and make no gap, so
-// that prose written that way never lines up by chance.
+// that prose written that way never lines up by chance. Nor do the spaces
+// before a box's right border, the marks without a letter or digit that
+// end the line: the lines of [ * Some text   *] and [ * in a box.   *]
+// are prose in a box, whatever words end them.
 struct Gaps {
   static constexpr int kMost = 8;
   long column[kMost];  // the first `count` are set
   int count = 0;
 };
+
+bool ends_in_border(const char* p, const char* end) {
+  for (; p < end; p += Utf8Stepper::step(p, end).length) {
+    if (*p == ' ' || Utf8Stepper::letter_class(p, end) != CharClass::none) return false;
+  }
+  return true;
+}
 
 template <class Stepper>
 Gaps gaps_of(const View& v) {
@@ -324,7 +337,7 @@ Gaps gaps_of(const View& v) {
       ++p;
       continue;
     }
-    if (spaces >= 2 && before != '.' && before != '!' && before != '?') {
+    if (spaces >= 2 && before != '.' && before != '!' && before != '?' && !ends_in_border(p, end)) {
       gaps.column[gaps.count++] = column;
     }
     spaces = 0;
@@ -540,38 +553,27 @@ bool introduces_code(const View& v) {
 // indented under it passes through. E.g. [Attributes:], [  width (default:
 // 70)], [    the width], [  size: the size]: the term [width (default:
 // 70)] passes through, [the width] and the entry [size: the size] start
-// paragraphs. [a sentence: with words] is no entry.
-bool is_entry(const View& v) {
-  long i = v.start;
-  while (byte_is_alnum(v.at(i)) || v.at(i) == '_' || v.at(i) == '.' || v.at(i) == '*') ++i;
-  if (i == v.start) return false;
+// paragraphs. [a sentence: with words] is no entry. An entry's text
+// starts after its colon and the spaces after it, and its later lines
+// hang under that text as a list item's do. The text's start, or 0 for
+// no entry: [  size: the size] gives 8; [x:] gives 2, the end.
+long entry_text(const View& v) {
+  long i = entry_name_end(v.text, v.start, v.end);
+  if (i == v.start) return 0;
   if (v.at(i) == ' ' && v.at(i + 1) == '(') {
     i += 2;
     while (i < v.end && v.at(i) != ')' && v.at(i) != '(') ++i;
-    if (v.at(i) != ')') return false;
+    if (v.at(i) != ')') return 0;
     ++i;
   }
-  return v.at(i) == ':' && (i + 1 == v.end || v.at(i + 1) == ' ');
+  if (v.at(i) != ':' || (i + 1 < v.end && v.at(i + 1) != ' ')) return 0;
+  ++i;
+  while (v.at(i) == ' ') ++i;
+  return i;
 }
 
-// Where the lines after an entry's first go: as deep as its next line
-// when that is deeper, else 4 columns deeper than the entry, so that the
-// entry's text stays inside it (a docstring's [Args:] reads a line as
-// deep as the entry as the next entry). Given as an item's text start:
-// bytes from the line start, counted in characters after the entry's
-// start and short of its last character, as an item's text start is.
-// E.g. [  a: the first value] alone: 2 + 4 = 6; followed by [      more],
-// 6 as well; [  a: x]: 5, before the [x].
-template <class Stepper>
-long entry_hang(const View& v, const View& next, bool next_deeper) {
-  const long hang = next_deeper ? next.indent - v.indent : 4;
-  long pos = v.start;
-  for (long k = 0; k < hang; ++k) {
-    const auto step = static_cast<long>(Stepper::step(v.text + pos, v.text + v.end).length);
-    if (pos + step >= v.end) break;
-    pos += step;
-  }
-  return pos;
+bool is_entry(const View& v) {
+  return entry_text(v) > 0;
 }
 
 // Rule 7, doc tags (see doc_tag_at()) after the indentation: [@param x],
@@ -852,6 +854,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       }
     } else if (k < headers || html_block || state.html_comment) {
       if (ends_html_comment) state.html_comment = false;
+      // Code may follow a header block as it follows prose: deeper than
+      // its least indented line. E.g. [Usage: run it], [], [    make x].
+      if (k < headers && (k == 0 || v.depth < state.prose_indent)) state.prose_indent = v.depth;
     } else if (run == Run::doctest || (run == Run::table && holds_bar(line)) ||
                (run == Run::code && v.depth >= code_threshold)) {
     } else if (!underline && opens_fence(v, state)) {
@@ -929,18 +934,24 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       record.prefix_len = v.text[v.lead] == ' ' ? v.lead + 1 : v.lead;
     }
     const Marker marker = item_marker(v.text, v.start, v.end);
+    long text_indent = v.indent;  // where the line's text begins: after an item's marker
     if (marker.bytes > 0) {
       long text_start = v.start + marker.bytes;
       while (text_start < v.end && v.text[text_start] == ' ') ++text_start;
+      text_indent = v.indent + marker.columns + (text_start - v.start - marker.bytes);
       record.flags |= LINE_STARTS_PARAGRAPH;
       record.item_prefix_len = text_start;
       record.prefix_len = v.lead;
       state.item_column = v.start;
       state.prose_indent = v.depth + marker.columns + (text_start - v.start - marker.bytes);
     } else {
-      if (entry_min >= 0 && is_entry(v)) {
+      const long entry = entry_min >= 0 ? entry_text(v) : 0;
+      if (entry > 0) {
         record.flags |= LINE_STARTS_PARAGRAPH;
-        record.item_prefix_len = entry_hang<Stepper>(v, next, next_deeper);
+        if (entry < v.end) {
+          record.item_prefix_len = entry;
+          record.prefix_len = v.lead;
+        }
       } else if (starts_doc_tag(v)) {
         record.flags |= LINE_STARTS_PARAGRAPH;
       }
@@ -960,7 +971,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     }
     state.literal = introduces_literal(v);
     state.code_may_start = state.literal;
-    if (!state.literal && v.text[v.end - 1] == ':' && next_deeper) {
+    // Entries stand deeper than the text of the line before them: under
+    // [- The list of codes:] the line [  9 (TAB), 10 (LF)] continues the
+    // item, as it would continue the paragraph [The list of codes:].
+    if (!state.literal && v.text[v.end - 1] == ':' && next_deeper && next.indent > text_indent) {
       entry_min = v.indent + 1;
       starts_next = true;
     }

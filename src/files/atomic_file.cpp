@@ -52,13 +52,23 @@ bool replace_file(const std::string& path, const std::string& text, const struct
     problem = "the name is too long";
     return false;
   }
+  // The signals that remove the file wait while it is made and named for
+  // the handler: one arriving in between would leave it behind.
+  sigset_t removing, before;
+  sigemptyset(&removing);
+  for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&removing, signal_number);
+  ::sigprocmask(SIG_BLOCK, &removing, &before);
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  const int create_errno = errno;
+  if (fd >= 0) {
+    std::memcpy(pending_path, temporary.c_str(), temporary.size() + 1);
+    pending = 1;
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
-    problem = std::string("cannot create a temporary file: ") + std::strerror(errno);
+    problem = std::string("cannot create a temporary file: ") + std::strerror(create_errno);
     return false;
   }
-  std::memcpy(pending_path, temporary.c_str(), temporary.size() + 1);
-  pending = 1;
   // The owner first: changing it may clear the set-user-ID bits, which
   // fchmod then puts back. Only the superuser may give a file away, so a
   // refusal there is no failure: the file is then the caller's, as after

@@ -62,8 +62,7 @@ struct Descriptor {
 
 struct Runner {
   const Request& request;
-  std::vector<std::string> kox_args;    // the option words, then E
-  std::vector<std::string> typed_args;  // under --by-type: m k, then kox_args
+  std::vector<std::string> kox_args;  // the option words, then E
   const std::string& kox;
   std::FILE* out;
   std::FILE* err;
@@ -127,15 +126,21 @@ struct Runner {
   }
 
   void run_one(const std::string& name) {
+    std::vector<std::string> typed_args;
     const std::vector<std::string>* args = &kox_args;
     if (request.by_type) {
       // A file with no words of its own is named but not a failure: a CI
       // job may hand over every file of a tree.
-      if (!words_for_file(name)) {
+      std::optional<std::vector<std::string>> words = words_for_file(name);
+      if (!words) {
         std::fprintf(err, "kox-files: %s: skipped: no option words for this kind of file\n",
                      name.c_str());
         return;
       }
+      // The type's words come first, so that the caller's can override
+      // them.
+      typed_args = std::move(*words);
+      typed_args.insert(typed_args.end(), kox_args.begin(), kox_args.end());
       args = &typed_args;
     }
     ChildResult got;
@@ -204,21 +209,14 @@ bool parse_arguments(const std::vector<std::string>& args, Request& request, std
 }
 
 int run_files(const Request& request, const std::string& kox, std::FILE* out, std::FILE* err) {
-  Runner runner{.request = request,
-                .kox_args = request.words,
-                .typed_args = {},
-                .kox = kox,
-                .out = out,
-                .err = err};
+  Runner runner{.request = request, .kox_args = request.words, .kox = kox, .out = out, .err = err};
   // Reports go to standard error, apart from the text, whatever KOXINIT
   // and the words say about E.
   runner.kox_args.push_back("E");
-  // Every file with words of its type gets the same ones, so one check
-  // covers them; the type's words come first, so that the caller's can
-  // override them.
-  runner.typed_args = text_words();
-  runner.typed_args.insert(runner.typed_args.end(), runner.kox_args.begin(), runner.kox_args.end());
-  const std::vector<std::string>& checked = request.by_type ? runner.typed_args : runner.kox_args;
+  // The caller's words are checked once, after a type's words as each
+  // file will have them.
+  std::vector<std::string> checked = request.by_type ? text_words() : std::vector<std::string>{};
+  checked.insert(checked.end(), runner.kox_args.begin(), runner.kox_args.end());
   if (!request.files.empty() && runner.words_accepted(checked)) {
     for (const std::string& name : request.files) runner.run_one(name);
   }

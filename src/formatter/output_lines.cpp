@@ -266,9 +266,7 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
   if (options.structure) {
     // The pieces of cut words are marked on their texts again.
     if (cut) mark_block_starts(paragraph, words);
-    if (cut || words.block_starts()) {
-      glued = glue_block_starts(words, body_width, options.keep_words);
-    }
+    glued = glue_block_starts(paragraph, words, body_width, options.keep_words);
   }
   const UnitBreaking how{.body_width = body_width,
                          .keep_words = options.keep_words,

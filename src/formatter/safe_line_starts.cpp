@@ -1,6 +1,10 @@
 #include "formatter/safe_line_starts.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "support/block_markers.h"
+#include "support/byte_class.h"
 
 namespace kox {
 
@@ -21,7 +25,7 @@ namespace block_starts {
 
 // E.g. [-], [12.], [(iv)], [•], [@param], [##], [===], [>quoted],
 // [|cell] and [```sh] start blocks; [-x], [1.5], [#1], [#######], [\c]
-// and [~~] do not.
+// and [~~] do not. Entries ([name:]) are settled before.
 bool marker_word(const char* text, long bytes) {
   const auto c = static_cast<unsigned char>(text[0]);
   switch (c) {
@@ -68,22 +72,104 @@ void mark_block_starts(const ParagraphText& paragraph, WordList& words) {
   }
 }
 
+namespace {
+
+// The paragraph's last word when, as the ending that every line shared,
+// it would read as a right border: the paragraph has no suffix and the
+// word holds no letter or digit. E.g. [... '^[^#]' |] gives [|]; [... to
+// it.] gives nothing. Empty when there is none.
+std::string_view border_word(const ParagraphText& paragraph) {
+  if (paragraph.affixes.suffix != 0 || paragraph.first == paragraph.end) return {};
+  const TextLine& last = paragraph.end[-1];
+  long end = last.length;
+  while (end > 0 && (last.text[end - 1] == ' ' || last.text[end - 1] == '\r')) --end;
+  long start = end;
+  while (start > 0 && last.text[start - 1] != ' ') --start;
+  for (long i = start; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(last.text[i]);
+    if (c >= 128 || byte_is_alnum(c)) return {};
+  }
+  return {last.text + start, static_cast<std::size_t>(end - start)};
+}
+
+// Whether a line that ended in the word [text, text + bytes) would read
+// otherwise the next time: a backslash ends it (a hard line break), or it
+// is the paragraph's border word (the lines would share it as a suffix).
+bool ends_badly(const char* text, long bytes, std::string_view border) {
+  if (bytes <= 0) return false;
+  if (text[bytes - 1] == '\\' && (bytes == 1 || text[bytes - 2] != '\\')) return true;
+  return !border.empty() && std::string_view(text, static_cast<std::size_t>(bytes)) == border;
+}
+
+// Whether some line of the paragraph holds a backslash, which a word
+// that ends a line badly needs.
+bool holds_backslash(const ParagraphText& paragraph) {
+  for (const TextLine* line = paragraph.first; line != paragraph.end; ++line) {
+    if (std::memchr(line->text, '\\', static_cast<std::size_t>(line->length)) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The texts of the words, handed out in order but only where asked: the
+// words skipped on the way are stepped over without a look.
+class LazyTexts {
+ public:
+  LazyTexts(const ParagraphText& paragraph, const WordList& words)
+      : texts_(paragraph), words_(words) {}
+  const char* at(std::size_t k) {
+    for (; next_ < k; ++next_) texts_.next(words_[next_], words_.bytes(next_));
+    ++next_;
+    return texts_.next(words_[k], words_.bytes(k));
+  }
+
+ private:
+  WordTexts texts_;
+  const WordList& words_;
+  std::size_t next_ = 0;  // the word whose text comes next
+};
+
+}  // namespace
+
 // E.g. body width 12 and the words [see - the 1. list]: [-] joins [see]
 // (the run [see -] is 5 wide) and [1.] joins [the] ([the 1.] is 6), so
-// the lines can break only before [see], [the] and [list].
-bool glue_block_starts(WordList& words, long body_width, bool keep_words) {
+// the lines can break only before [see], [the] and [list]. Likewise
+// [a | b | c |] at width 4: [b] joins [|] and [c] joins [|], so no line
+// but the last ends in [|]. Most paragraphs hold no backslash and end in
+// a word with a letter: then no line can end badly, and only the words
+// marked as they were made, if any, are looked at, their texts read only
+// where an entry's name decides.
+bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long body_width,
+                       bool keep_words) {
+  const std::string_view border = border_word(paragraph);
+  const bool bad_ends = !border.empty() || holds_backslash(paragraph);
+  if (!bad_ends && !words.block_starts()) return false;
+  LazyTexts texts(paragraph, words);
   bool glued = false;
-  long run = 0;  // natural length of the run back to the last free word
+  bool after_bad_end = false;  // the word before would end its line badly
+  long run = 0;                // natural length of the run back to the last free word
   for (std::size_t k = 0; k < words.size(); ++k) {
     Word& w = words[k];
+    const long bytes = words.bytes(k);
+    const char* text = bad_ends ? texts.at(k) : nullptr;
     const long joined = run + gap_before(w) + w.len;
-    if (k > 0 && (w.flags & WORD_STARTS_BLOCK) != 0 && (keep_words || joined <= body_width)) {
+    // Under k a run wider than the body stands whole on its line, but an
+    // entry's name would open no more than a paragraph: it is glued only
+    // where the run fits.
+    auto entry_name = [&] {
+      if (text == nullptr) text = texts.at(k);
+      return entry_word(text, bytes);
+    };
+    if (k > 0 && (after_bad_end || (w.flags & WORD_STARTS_BLOCK) != 0) &&
+        (joined <= body_width || (keep_words && (after_bad_end || !entry_name())))) {
       w.flags |= WORD_GLUED;
       glued = true;
       run = joined;
     } else {
       run = w.len;
     }
+    after_bad_end = bad_ends && ends_badly(text, bytes, border);
   }
   return glued;
 }

@@ -52,4 +52,17 @@ bool doc_tag_at(const char* text, long pos, long end) {
          byte_is_letter(at(pos + 2));
 }
 
+long entry_name_end(const char* text, long pos, long end) {
+  while (pos < end) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (!byte_is_alnum(c) && c != '_' && c != '.' && c != '*') break;
+    ++pos;
+  }
+  return pos;
+}
+
+bool entry_word(const char* text, long bytes) {
+  return bytes >= 2 && text[bytes - 1] == ':' && entry_name_end(text, 0, bytes) == bytes - 1;
+}
+
 }  // namespace kox

@@ -24,4 +24,14 @@ Marker list_marker(const char* text, long pos, long end);
 // [:raises]; not [@ x], [\c] or [::].
 bool doc_tag_at(const char* text, long pos, long end);
 
+// The end of an entry's name at `pos` in [text, end): letters, digits,
+// [_], [.] and [*], as in [name: text] under an [Args:] line. `pos` when
+// there is none. E.g. [self.x: y] from 0: 6.
+long entry_name_end(const char* text, long pos, long end);
+
+// Whether the word [text, text + bytes) is an entry's name and its colon,
+// which would open an entry where it began a line: [name:], [x.y:]; not
+// [:], [a:b] or [(int):].
+bool entry_word(const char* text, long bytes);
+
 }  // namespace kox

@@ -149,6 +149,8 @@ void OutStream::flush() {
   }
   if (fd < 0) {
     if (collect != nullptr) {
+      // An empty array may hold no storage at all: nothing to copy.
+      if (left == 0) return;
       ErrorMessage ignored;
       const std::size_t held = collect->size();
       if (!collect->resize(held + left, ignored)) {

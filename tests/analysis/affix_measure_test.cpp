@@ -227,5 +227,58 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
   check(narrower, true, true);
 }
 
+// Under keep_words the byte mode keeps the bytes of a UTF-8 character
+// together: each case gives the lengths without the rule, then with it.
+// м, в, а are D0 BC, D0 B2, D0 B0; ѐ is D1 90; … is E2 80 A6.
+TEST(AffixMeasure, KeepWordsKeepsCharactersWholeInTheByteMode) {
+  struct Case {
+    MeasureCase without;
+    long prefix, suffix;  // under keep_words
+  };
+  const Case cases[] = {
+      // A shared first byte of two characters stays with the body.
+      {{{"> \xD0\xBC x", "> \xD0\xB2 y"}, "_A_a", false, 0, 0, 3, 0}, 2, 0},
+      {{{"> \xD0\xBC x", "> \xD0\xB2 y"}, "_A_a", true, 0, 0, 3, 0}, 2, 0},
+      // The outer prefix is never given back.
+      {{{"> \xD0\xBC x", "> \xD0\xB2 y"}, "_A_a", false, 2, 0, 3, 0}, 2, 0},
+      // A shared last byte of two characters as well: а and ѐ end in
+      // different bytes, [\xB0] and [\x90]; а and а share the whole.
+      {{{"x \xD0\xB0 |", "y \xD1\xB0 |"}, "_A_a", false, 0, 0, 0, 3}, 0, 2},
+      {{{"x \xD0\xB0", "yy \xD0\xB0"}, "_A_a", false, 0, 0, 0, 3}, 0, 3},
+      // Whole characters shared stay affixes: […] at both ends.
+      {{{"\xE2\x80\xA6 a \xE2\x80\xA6", "\xE2\x80\xA6 b \xE2\x80\xA6"}, "_A_a", false, 0, 0, 4, 4},
+       4,
+       4},
+      // Bytes that form no character count one by one: a lone lead byte
+      // followed by ASCII, continuation bytes without a lead.
+      {{{"\xD0x a", "\xD0y b"}, "", false, 0, 0, 1, 0}, 1, 0},
+      {{{"\xBC\xBC"
+         "a",
+         "\xBC\xBC"
+         "b"},
+        "",
+        false,
+        0,
+        0,
+        2,
+        0},
+       2,
+       0},
+  };
+  for (const Case& c : cases) {
+    TextLines lines(c.without.lines);
+    CharSetPtr body_chars = parse_set(c.without.body_chars);
+    for (const bool keep_words : {false, true}) {
+      const AffixLengths got = measure_affixes(
+          lines.begin(), lines.end(), {c.without.outer_prefix, c.without.outer_suffix},
+          {.body_chars = *body_chars, .body = c.without.body, .keep_words = keep_words});
+      SCOPED_TRACE(::testing::PrintToString(c.without.lines) + " keep_words " +
+                   std::to_string(keep_words));
+      EXPECT_EQ(got.prefix, keep_words ? c.prefix : c.without.prefix);
+      EXPECT_EQ(got.suffix, keep_words ? c.suffix : c.without.suffix);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kox

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ Chosen choose(const Lines& lines, const LineInfo& first, const char* body_chars,
 struct AffixCase {
   const char* name;
   std::vector<std::string> lines;
-  long record_prefix, record_suffix;
+  std::int32_t record_prefix, record_suffix;
   long hang;
   bool quote;
   long prefix, suffix;  // as given, -1 for unset
@@ -112,7 +113,7 @@ TEST(ChooseAffixes, ListItemsTakeThePrefixUpToTheirText) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
-    long record_prefix, item_prefix;
+    std::int32_t record_prefix, item_prefix;
     bool utf8;
     long given_prefix;
     // Wanted:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kox {
@@ -128,10 +129,15 @@ TEST(SourceComments, ReadsAsCode) {
       {"Returns: a list", false},
       {"Call f(x) first", false},
       {"", false},
+      {"word", false},
+      {"a.b-c", false},
   };
   for (const auto& c : cases) {
-    const std::string text = c.text;
-    EXPECT_EQ(reads_as_code(text.data(), text.data() + text.size()), c.code) << text;
+    // Exactly the text's bytes, no terminator after them: a read past the
+    // end shows under the address sanitizer.
+    const std::string_view view = c.text;
+    const std::vector<char> text(view.begin(), view.end());
+    EXPECT_EQ(reads_as_code(text.data(), text.data() + text.size()), c.code) << c.text;
   }
 }
 

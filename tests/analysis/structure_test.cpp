@@ -127,6 +127,10 @@ TEST(Structure, ListItems) {
       {"a list inside a comment",
        {"/**", " * The steps are:", " * - one", " * - two", " */"},
        {"V", "P", "I5", "I5", "V"}},
+      // Entries must stand deeper than the item's text, not its marker.
+      {"an item ending in a colon goes on under its text",
+       {"- The codes:", "  9 (TAB), 10 (LF).", "- More:", "    a: the a"},
+       {"I2", ".", "I2", "I7"}},
   };
   check_all(cases);
 }
@@ -178,7 +182,7 @@ TEST(Structure, Code) {
        {"    \"\"\"Add two numbers.", "", "    Args:", "        a: The first number, which",
         "            may be long.", "        b: The second.", "",
         "    Returns:", "        The sum of both.", "", "    >>> add(1, 2)", "    3", "    \"\"\""},
-       {"P", "", "V", "I12", ".", "I12", "", "V", "P", "", "V", "V", "V"}},
+       {"P", "", "V", "I11", ".", "I11", "", "V", "P", "", "V", "V", "V"}},
       {"code after Example:", {"Example:", "", "    run(x)", "Done."}, {"V", "", "V", "P"}},
       {"after a label for code, any depth is code; two words may end in output",
        {"// Example:", "//    int x = 1;", "// IR output:", "//  %0 = call", "// Done here."},
@@ -233,6 +237,13 @@ TEST(Structure, Tables) {
       {"two spaces between sentences make no gap",
        {"One two.  Three", "Fou five.  Six"},
        {"P", "."}},
+      {"nor do the spaces before a box's right border",
+       {"/*******************", " * and this text   *", " * in a box.       *",
+        " *******************/"},
+       {"V", "P", ".", "V"}},
+      {"a last column of marks is no border when another gap comes first",
+       {"| a    | b    |", "| cc   | dd   |"},
+       {"V", "V"}},
   };
   check_all(cases);
 }
@@ -320,9 +331,12 @@ TEST(Structure, TrailersAndHeaders) {
        {"Notes.", "", "FUNCTION:    New", "DESCRIPTION:", "  Makes one."},
        {"P", "", "P", "V", "P"}},
       {"a mail header", {"From: A <a@example.com>", "Subject: Hello there"}, {"V", "V"}},
+      {"code after a header block of one line",
+       {"Usage: run it", "", "    make x", "    make y"},
+       {"V", "", "V", "V"}},
       {"entries under [Args:] are no trailers",
        {"Args:", "  a: one", "  b: two"},
-       {"V", "I6", "I6"}},
+       {"V", "I5", "I5"}},
   };
   check_all(cases);
 }
@@ -347,7 +361,7 @@ TEST(Structure, DocTags) {
        {"P", "V", "P", ".", "V", "P"}},
       {"entries under a line ending in a colon",
        {"Options are:", "  size: the size,", "    in bytes", "  name: the name"},
-       {"P", "I4", ".", "I6"}},
+       {"P", "I8", ".", "I8"}},
       {"the sections of a NumPy docstring",
        {"Parameters", "----------", "x : int", "    The x value,", "    used twice.", "y : float",
         "    The y."},
@@ -363,8 +377,15 @@ TEST(Structure, DocTags) {
 TEST(Structure, LinesWithoutText) {
   const Case cases[] = {
       {"comment marks alone", {"/**", " */", "#", "--", "-- a comment"}, {"V", "V", "V", "V", "P"}},
-      {"letters beyond ASCII are text under UTF-8 only", {"\u65e5\u672c", "x"}, {"V", "P"}},
-      {"the same under UTF-8", {"\u65e5\u672c", "x"}, {"P", "."}, {.utf8 = true}},
+      // In the byte mode too, so that a line of Cyrillic words passes
+      // through or not whatever ASCII the last run broke onto it.
+      {"letters beyond ASCII are text, box drawing is none",
+       {"\u65e5\u672c", "\u0432\u0435\u043b\u0438\u043a\u0443", "", "\u2500\u2500\u2500"},
+       {"P", ".", "", "V"}},
+      {"the same under UTF-8",
+       {"\u65e5\u672c", "\u0432\u0435\u043b\u0438\u043a\u0443", "", "\u2500\u2500\u2500"},
+       {"P", ".", "", "V"},
+       {.utf8 = true}},
   };
   check_all(cases);
 }

@@ -2,7 +2,8 @@
 // checks what a user must be able to rely on: no error, every word out
 // whole and in order (a word too long for its line may be cut, but its
 // pieces follow one another), every word at the quotation depth it had,
-// and no line wider than the width unless it is a single word.
+// and no line wider than the width unless it is a single word or passed
+// through from the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,10 +102,13 @@ std::string word_fault(const std::string& input, const std::string& output, int 
   return next == after.size() ? "" : "\"" + after[next].text + "\" added";
 }
 
-// "" when every line fits the width or holds a single word.
-std::string width_fault(const std::string& output, int width) {
+// "" when every line of the output fits the width, holds a single word or
+// is a line of the input passed through (code, a table row, a heading).
+std::string width_fault(const std::string& input, const std::string& output, int width) {
+  const std::vector<std::string> input_lines = lines_of(input);
   for (const std::string& line : lines_of(output)) {
-    if (static_cast<int>(line.size()) > width && words_of(line, width).size() > 1) {
+    if (static_cast<int>(line.size()) > width && words_of(line, width).size() > 1 &&
+        std::find(input_lines.begin(), input_lines.end(), line) == input_lines.end()) {
       return "too wide: [" + line + "]";
     }
   }
@@ -140,7 +144,7 @@ TEST(RecommendedSettings, KeepEveryWordOfRealisticTexts) {
       EXPECT_EQ(got.status, 0);
       EXPECT_EQ(got.out.find("kox error:"), std::string::npos) << got.out;
       EXPECT_EQ(word_fault(input, got.out, width), "");
-      EXPECT_EQ(width_fault(got.out, width), "");
+      EXPECT_EQ(width_fault(input, got.out, width), "");
     }
   }
 }
@@ -156,8 +160,12 @@ TEST(RecommendedSettings, ChecksFailWhereTheDefaultsLoseSomething) {
   std::string link = "see https://example.org/a/b/c\n";
   EXPECT_EQ(word_fault(link, "see\nhttps://exa\nmple.org/a/b/c\n", 10), "");
   EXPECT_NE(word_fault(link, "see\nhttps://exa\nmple.org/a/b\n", 10), "");
-  EXPECT_EQ(width_fault("a b\nlongword\n", 4), "");
-  EXPECT_NE(width_fault("a bcd\n", 4), "");
+  EXPECT_EQ(width_fault("", "a b\nlongword\n", 4), "");
+  EXPECT_NE(width_fault("", "a bcd\n", 4), "");
+  // A wide line that came through from the input is no fault; one that
+  // re-flowing made is.
+  EXPECT_EQ(width_fault("a bcd\n", "a bcd\n", 4), "");
+  EXPECT_NE(width_fault("a bc\nd\n", "a bcd\n", 4), "");
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ std::vector<std::string> plugin_setup(const std::vector<std::string>& more = {})
 // gq picks the words from the file type: under m a list item's
 // continuation is indented under its text, and under k a link longer than
 // the width stays whole on a line of its own; under q the quote levels are
-// kept apart by a line of the outer level.
+// kept apart by a line of the outer level; under x3 a comment is re-flowed
+// and the code under it kept.
 TEST_F(Vim, PluginGivesEachFileTypeItsWords) {
   std::string notes =
       "Some notes on\nfoxes:\n\n"
@@ -167,6 +168,10 @@ TEST_F(Vim, PluginGivesEachFileTypeItsWords) {
             "  https://example.org/foxes/and/dogs\n");
   EXPECT_EQ(edit(kReply, {"normal! gggqG"}, "mutt-host-1000-1-2", plugin_setup()),
             "> > The quick brown\n> > fox jumps over.\n>\n> I agree with that.\n");
+  // In code, gq over the whole buffer re-flows the comment alone.
+  EXPECT_EQ(edit("# The quick\n# brown fox jumps.\nfox = 1\nif fox:\n    fox = 2\n",
+                 {"normal! gggqG"}, "fox.py", plugin_setup()),
+            "# The quick brown\n# fox jumps.\nfox = 1\nif fox:\n    fox = 2\n");
 }
 
 // What 'formatprg' holds for a buffer, after the file named `name` is
@@ -197,11 +202,14 @@ TEST_F(VimPluginSetting, SetsOnlyWhatItShould) {
   const Case cases[] = {
       {"text", "notes.txt", plugin_setup(), {}, kox + " m k w20"},
       {"commit message", "COMMIT_EDITMSG", plugin_setup(), {}, kox + " m k w20"},
-      {"code waits for its own words", "fox.c", plugin_setup(), {}, ""},
+      {"C code", "fox.c", plugin_setup(), {}, kox + " x2 w20"},
+      {"Python", "fox.py", plugin_setup(), {}, kox + " x3 w20"},
+      {"a shell script", "fox.sh", plugin_setup(), {}, kox + " x4 w20"},
+      {"SQL", "fox.sql", plugin_setup(), {}, kox + " x5 w20"},
       {"a later file type with no words clears it",
        "notes.md",
        plugin_setup(),
-       {"set filetype=python"},
+       {"set filetype=conf"},
        ""},
       {"turned off", "notes.md", plugin_setup({"let g:kox_no_formatprg = 1"}), {}, ""},
       {"a user's global program is kept", "notes.md", plugin_setup({"set formatprg=fmt"}), {}, ""},

@@ -84,6 +84,22 @@ TEST(Limits, WhiteSpaceOfABlankLineTakesNoMemoryForItsColumns) {
   }
 }
 
+TEST(Limits, ManyShortLinesTakeASmallMultipleOfTheirSize) {
+#ifdef KOX_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+  // 10 MB of one-letter lines, each held with its records while the
+  // section is read: within 40 bytes of address space per input byte,
+  // growth included. Each line is written back as it was.
+  std::string lines;
+  for (int k = 0; k < 5 * 1024 * 1024; ++k) lines += "a\n";
+  std::string command = std::string("ulimit -v 409600 && exec ") + KOX_EXECUTABLE;
+  RunResult got = run_program({"/bin/sh", "-c", command}, {}, lines);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_TRUE(got.out == lines) << got.out.size() << " bytes written";
+  EXPECT_EQ(got.err, "");
+}
+
 TEST(Limits, NumbersTooLargeForAnOptionAreBadArguments) {
   // A number takes at most four significant digits; leading zeros are
   // free. A line of 36 a's, a space and 36 b's is 73 bytes.

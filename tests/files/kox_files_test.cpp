@@ -184,7 +184,9 @@ TEST_F(KoxFiles, OptionWordsComeFromKoxinitAndTheArguments) {
 
 // --by-type gives Markdown and commit messages m k: at w20 a list
 // item's second line is indented under its text, and a trailer longer
-// than the width stays whole. Other files are skipped, named on standard
+// than the width stays whole. Source files get x with their language:
+// their comments are re-flowed and their code kept (a CMakeLists.txt of
+// code alone is as it was). Other files are skipped, named on standard
 // error, and change nothing in the status.
 TEST_F(KoxFiles, ByTypeAddsWordsByFileNameAndSkipsTheRest) {
   const std::string list = "- one quick brown fox jumps\n- two\n";
@@ -193,20 +195,21 @@ TEST_F(KoxFiles, ByTypeAddsWordsByFileNameAndSkipsTheRest) {
   make("NOTES.MD", kLoose);
   make("CMakeLists.txt", kLoose);
   make("done.markdown", kJoined);
-  make("main.c", kLoose);
+  make("main.c", "// one\n// two\nint one;\nint two;\n");
+  make("tool.py", "# one\n# two\none = 2\n");
+  make("notes.txt", kLoose);
   make("COMMIT_EDITMSG", message);
-  const std::vector<std::string> files{path("list.md"),        path("NOTES.MD"),
-                                       path("done.markdown"),  path("main.c"),
-                                       path("CMakeLists.txt"), path("COMMIT_EDITMSG")};
+  const std::vector<std::string> files{
+      path("list.md"), path("NOTES.MD"),       path("done.markdown"),  path("main.c"),
+      path("tool.py"), path("CMakeLists.txt"), path("COMMIT_EDITMSG"), path("notes.txt")};
   const std::string skipped =
-      "kox-files: " + path("main.c") + ": skipped: no option words for this kind of file\n" +
-      "kox-files: " + path("CMakeLists.txt") + ": skipped: no option words for this kind of file\n";
+      "kox-files: " + path("notes.txt") + ": skipped: no option words for this kind of file\n";
   std::vector<std::string> args{"--check", "--by-type", "w20", "--"};
   args.insert(args.end(), files.begin(), files.end());
   RunResult got = run(args);
   EXPECT_EQ(got.status, 1);
-  EXPECT_EQ(got.out,
-            path("list.md") + "\n" + path("NOTES.MD") + "\n" + path("COMMIT_EDITMSG") + "\n");
+  EXPECT_EQ(got.out, path("list.md") + "\n" + path("NOTES.MD") + "\n" + path("main.c") + "\n" +
+                         path("tool.py") + "\n" + path("COMMIT_EDITMSG") + "\n");
   EXPECT_EQ(got.err, skipped);
 
   args[0] = "--write";
@@ -215,14 +218,16 @@ TEST_F(KoxFiles, ByTypeAddsWordsByFileNameAndSkipsTheRest) {
   EXPECT_EQ(got.err, skipped);
   EXPECT_EQ(read_file(path("list.md")), "- one quick brown\n  fox jumps\n- two\n");
   EXPECT_EQ(read_file(path("NOTES.MD")), kJoined);
+  EXPECT_EQ(read_file(path("main.c")), "// one two\nint one;\nint two;\n");
+  EXPECT_EQ(read_file(path("tool.py")), "# one two\none = 2\n");
   EXPECT_EQ(read_file(path("COMMIT_EDITMSG")),
             "Fix it\n\nThe fox jumps.\n\nSigned-off-by: A B <a@example.org>\n");
   expect_untouched("done.markdown", kJoined);
-  expect_untouched("main.c", kLoose);
   expect_untouched("CMakeLists.txt", kLoose);
+  expect_untouched("notes.txt", kLoose);
 
   // Only skipped files: nothing to do, and no failure.
-  got = run({"--check", "--by-type", "w20", "--", path("main.c")});
+  got = run({"--check", "--by-type", "w20", "--", path("notes.txt")});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, "");
 }

@@ -112,13 +112,15 @@ TEST(KeepWordsTest, WideCharactersCountColumns) {
 
 TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
   for (const char* word :
-       {"-",   "*",    "+",   "1.",   "12)", "123456789.", "#",        "######",  "=",
-        "===", "--",   ">",   ">x",   "|",   "|a|",        "```",      "```sh",   "~~~",
-        "a)",  "(iv)", "(a)", "(12)", "•",   "@param",     "\\return", ":raises", ".."}) {
+       {"-",        "*",       "+",  "1.",   "12)",        "123456789.", "#",   "######",
+        "=",        "===",     "--", ">",    ">x",         "|",          "|a|", "```",
+        "```sh",    "~~~",     "a)", "(iv)", "(a)",        "(12)",       "•",   "@param",
+        "\\return", ":raises", "..", "x:",   "self.size:", "Args:"}) {
     EXPECT_TRUE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
-  for (const char* word : {"-x", "1.5", "#1", "#######", "~~", "``", "1234567890.", "*x", "+1", ".",
-                           "x-", "\\c", "@x", "A.", "e.g.", "(x1)", "..."}) {
+  for (const char* word :
+       {"-x", "1.5", "#1", "#######", "~~",   "``",   "1234567890.", "*x",  "+1",     ".",
+        "x-", "\\c", "@x", "A.",      "e.g.", "(x1)", "...",         "a:b", "(int):", "x-y:"}) {
     EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
 }
@@ -132,14 +134,15 @@ bool plain_starts_block(const std::string& word) {
   if (bytes == 0) return false;
   return text[0] == '>' || text[0] == '|' || list_marker(text, 0, bytes).bytes == bytes ||
          doc_tag_at(text, 0, bytes) || all('-') || all('=') || (bytes <= 6 && all('#')) ||
-         word == ".." || (bytes >= 3 && (word.starts_with("```") || word.starts_with("~~~")));
+         word == ".." || (bytes >= 3 && (word.starts_with("```") || word.starts_with("~~~"))) ||
+         entry_word(text, bytes);
 }
 
 // Random short words of the bytes that markers are made of, with letters
 // of both cases and a byte of [•] among them.
 TEST(SafeLineStartsTest, AgreesWithThePlainTest) {
   std::mt19937 random(11);
-  const std::string alphabet = "-*+.)(#=>|`~@\\:aivxZ09 \xE2\x80\xA2";
+  const std::string alphabet = "-*+.)(#=>|`~@\\:_aivxZ09 \xE2\x80\xA2";
   for (int round = 0; round < 50000; ++round) {
     std::string word(random() % 6, ' ');
     for (char& c : word) c = alphabet[random() % alphabet.size()];
@@ -206,6 +209,25 @@ TEST(SafeLineStartsTest, NoLineStartsWithAMarker) {
   // free, so that the paragraph can still be broken.
   o.width = 4;
   EXPECT_EQ(format({{"abcd -"}, {}, o, {}}).text, "abcd\n-\n");
+}
+
+// Nor does a line end so that it reads otherwise the next time. At width
+// 10 [x $< | grep y |] breaks best as [x $< |] and [grep y |], whose
+// shared ending [ |] would read as a right border; under m [grep] stays
+// with the [|] before it, which only the last line may end in. At width 7
+// [see C:\ for it] would end its first line in a backslash, a hard line
+// break the next time.
+TEST(SafeLineStartsTest, NoLineEndsLikeTheLastOrInABackslash) {
+  FormatOptions o = options(10);
+  EXPECT_EQ(format({{"x $< | grep y |"}, {}, o, {}}).text, "x $< |\ngrep y |\n");
+  o.structure = true;
+  EXPECT_EQ(format({{"x $< | grep y |"}, {}, o, {}}).text, "x\n$< | grep\ny |\n");
+  // A last word with a letter makes no border.
+  EXPECT_EQ(format({{"x $< | grep y |z"}, {}, o, {}}).text, "x $< |\ngrep y |z\n");
+  o.width = 7;
+  EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see\nC:\\ for\nit\n");
+  o.structure = false;
+  EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see C:\\\nfor it\n");
 }
 
 // A list item's later lines keep the first line's share of the prefix,

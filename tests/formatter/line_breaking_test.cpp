@@ -522,6 +522,32 @@ TEST(LineBreakingSearch, BreaksAsThePlainDynamicPrograms) {
   EXPECT_GT(narrowed, 50);
 }
 
+// Paragraphs of more than 32768 words, far more than the others above,
+// must choose the plain programs' breaks too.
+TEST(LineBreakingSearch, LargeParagraphsBreakAsThePlainDynamicPrograms) {
+  std::mt19937 random(32);
+  auto pick = [&](unsigned long n) { return static_cast<long>(random() % n); };
+  for (int round = 0; round < 6; ++round) {
+    const auto count = static_cast<std::size_t>(32768 + pick(4000));
+    const long longest_word = 1 + pick(12);
+    WordList words;
+    random_lengths(random, count, longest_word, 1 + static_cast<unsigned>(pick(8)), words);
+    const long body_width = longest_word + pick(round < 3 ? 40 : 300);
+    const bool last = round % 2 == 0;
+    const bool fit = round < 3;
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(count) +
+                 " words, width " + std::to_string(body_width) + (last ? " last" : "") +
+                 (fit ? " fit" : ""));
+    const std::vector<std::size_t> expected =
+        testing::plain_breaks(words, body_width, {.fit = fit, .last = last});
+    ErrorMessage message;
+    ASSERT_EQ(break_lines(words, body_width, {.fit = fit, .last = last}, message),
+              !expected.empty())
+        << message.text;
+    EXPECT_EQ(breaks_of(words), expected);
+  }
+}
+
 // The search that fit runs to decide whether a width reaches a shortest
 // line, with queues of one and two intervals, which are full at most
 // steps, and with the program's 64: a few cases by hand, then against the

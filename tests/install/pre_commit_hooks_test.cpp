@@ -97,6 +97,26 @@ TEST_F(PreCommitHooks, MarkdownHookFailsOnlyOnFilesKoxWouldReflow) {
   EXPECT_EQ(got.status, 0) << got.out << got.err;
 }
 
+// Source files by name, with their comments re-flowed under x and the
+// language's number; Markdown is not this hook's to check.
+TEST_F(PreCommitHooks, CommentsHookFailsOnlyOnSourcesWhoseCommentsKoxWouldReflow) {
+  stage("bad.c", "// one\n// two\nint one;\nint two;\n");
+  stage("good.c", "// one two\nint one;\nint two;\n");
+  stage("bad.py", "# one\n# two\none = 2\n");
+  stage("Makefile", "# one\n# two\nall:\n\ttrue\n");
+  stage("bad.md", "- one quick brown fox jumps\n- two\n");
+  RunResult got = try_hook("kox-comments", {"--all-files"});
+  EXPECT_EQ(got.status, 1) << got.out << got.err;
+  for (const char* name : {"\nbad.c\n", "\nbad.py\n", "\nMakefile\n"}) {
+    EXPECT_NE(got.out.find(name), std::string::npos) << name << got.out;
+  }
+  EXPECT_EQ(got.out.find("good.c"), std::string::npos) << got.out;
+  EXPECT_EQ(got.out.find("bad.md"), std::string::npos) << got.out;
+
+  got = try_hook("kox-comments", {"--files", "good.c", "bad.md"});
+  EXPECT_EQ(got.status, 0) << got.out << got.err;
+}
+
 // The message is re-flowed in place; the trailer, longer than the width,
 // stays whole.
 TEST_F(PreCommitHooks, CommitMessageHookReflowsTheMessageKeepingTrailers) {

@@ -10,10 +10,12 @@
 "                                     kept; long words such as links kept
 "                                     whole
 "   mail                        q     quoted replies kept apart by level
-"
-" Code file types (c, cpp, python, sh, ...) get nothing yet: their
-" comments want a switch for whole source files, and they will be added
-" with it.
+"   c, cpp, java, javascript,   x2    the comments of a source file
+"   typescript, go, rust, cs,         re-flowed, its code kept; the
+"   swift, kotlin, css, ...           number names the language family:
+"   python                      x3    2 the C family, 3 Python, 4 the
+"   sh, perl, ruby, make, ...   x4    other # languages, 5 the --
+"   sql, lua, haskell           x5    languages
 "
 " Settings, read when a buffer's file type is set:
 "   g:kox_no_formatprg   when it exists, nothing is set
@@ -38,6 +40,20 @@ let s:default_words = {
       \ 'gitcommit': 'm k',
       \ 'mail': 'q',
       \ }
+for s:type in ['c', 'cpp', 'objc', 'java', 'javascript', 'javascriptreact',
+      \ 'typescript', 'typescriptreact', 'go', 'rust', 'cs', 'swift', 'kotlin',
+      \ 'css', 'scss']
+  let s:default_words[s:type] = 'x2'
+endfor
+let s:default_words['python'] = 'x3'
+for s:type in ['sh', 'bash', 'zsh', 'perl', 'ruby', 'r', 'yaml', 'toml',
+      \ 'make', 'cmake']
+  let s:default_words[s:type] = 'x4'
+endfor
+for s:type in ['sql', 'lua', 'haskell']
+  let s:default_words[s:type] = 'x5'
+endfor
+unlet s:type
 
 function! s:Words(filetype) abort
   let l:words = extend(copy(s:default_words), get(g:, 'kox_filetype_words', {}))
