@@ -321,7 +321,9 @@ Gaps gaps_of(const View& v) {
       p = pair + 2;
       while (*p == ' ') ++p;
       const char before = pair[-1];
-      if (before != '.' && before != '!' && before != '?') gaps.column[gaps.count++] = p - v.text;
+      if (before != '.' && before != '!' && before != '?' && !ends_in_border(p, end)) {
+        gaps.column[gaps.count++] = p - v.text;
+      }
     }
     return gaps;
   }
