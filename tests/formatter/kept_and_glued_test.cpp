@@ -2,6 +2,7 @@
 // list items and line ends, through the reformatter's entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 #include "formatter/safe_line_starts.h"
 #include "formatter/word_list.h"
 #include "support/block_markers.h"
+#include "support/byte_class.h"
 #include "testing/alloc_hook.h"
 #include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
@@ -228,6 +230,101 @@ TEST(SafeLineStartsTest, NoLineEndsLikeTheLastOrInABackslash) {
   EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see\nC:\\ for\nit\n");
   o.structure = false;
   EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see C:\\\nfor it\n");
+}
+
+// The gluing written from its definition alone: every word's text read,
+// each tested in full. The paragraph's border word is its last word when
+// the paragraph has no suffix and that word holds no letter, digit or
+// byte beyond ASCII.
+std::vector<bool> glue_by_texts(const ParagraphText& paragraph, const WordList& words,
+                                long body_width, bool keep_words) {
+  std::string border;
+  if (paragraph.affixes.suffix == 0) {
+    const TextLine& last = paragraph.end[-1];
+    std::string line(last.text, static_cast<std::size_t>(last.length));
+    line.erase(line.find_last_not_of(" \r") + 1);
+    border = line.substr(line.rfind(' ') + 1);
+    for (const char c : border) {
+      if (static_cast<unsigned char>(c) >= 128 || byte_is_alnum(static_cast<unsigned char>(c))) {
+        border.clear();
+      }
+    }
+  }
+  WordTexts texts(paragraph);
+  std::vector<bool> glued;
+  bool after_bad_end = false;
+  long run = 0;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const Word& w = words[k];
+    const long bytes = words.bytes(k);
+    const std::string text(texts.next(w, bytes), static_cast<std::size_t>(bytes));
+    const long joined = run + gap_before(w) + w.len;
+    const bool entry = entry_word(text.data(), bytes);
+    const bool glue = k > 0 && (w.flags & WORD_CONTINUES) == 0 &&
+                      (after_bad_end || starts_block(text.data(), bytes)) &&
+                      (joined <= body_width || (keep_words && (after_bad_end || !entry)));
+    glued.push_back(glue);
+    run = glue ? joined : w.len;
+    after_bad_end = (text.back() == '\\' && (bytes == 1 || text[text.size() - 2] != '\\')) ||
+                    (!border.empty() && text == border);
+  }
+  return glued;
+}
+
+// glue_block_starts() reads the texts only where a line may end badly or
+// an entry's name decides, and otherwise goes by the marks made with the
+// words (made again on the pieces of cut words). Random paragraphs of
+// markers, entries' names, backslashes, border-like marks and long words,
+// with and without a suffix, under k and not, are glued alike both ways.
+TEST(SafeLineStartsTest, GluesAsEveryTextRead) {
+  const char* const pieces[] = {"word",    "Text",
+                                "a.",      "1.",
+                                "-",       "*",
+                                "x:",      "Args:",
+                                "self.x:", "C:\\",
+                                "\\",      "\\\\",
+                                "|",       "--",
+                                "=",       "#",
+                                "@param",  ">x",
+                                "```",     "(see)",
+                                "漢字",    "https://example.com/long/path",
+                                "a\\b",    "end."};
+  std::mt19937 random(31);
+  for (int round = 0; round < 4000; ++round) {
+    const bool suffix = random() % 4 == 0;
+    std::vector<std::string> text(1 + random() % 3);
+    for (std::string& line : text) {
+      const int count = 1 + static_cast<int>(random() % 7);
+      for (int i = 0; i < count; ++i) {
+        if (i > 0) line += random() % 5 == 0 ? "  " : " ";
+        line += pieces[random() % std::size(pieces)];
+      }
+      line += suffix ? " }" : random() % 6 == 0 ? " " : "";
+    }
+    SCOPED_TRACE(::testing::PrintToString(text));
+    testing::TextLines lines(text);
+    const bool keep_words = random() % 2 == 0;
+    const long width = 3 + static_cast<long>(random() % 20);
+    const ParagraphText paragraph{.first = lines.begin(),
+                                  .end = lines.end(),
+                                  .affixes = {0, suffix ? 2 : 0},
+                                  .utf8 = random() % 2 == 0,
+                                  .guess = random() % 2 == 0,
+                                  .block_starts = true};
+    WordList words;
+    ErrorMessage message;
+    ASSERT_TRUE(build_word_list(paragraph, words, message));
+    if (!keep_words && words.longest() > width) {
+      ASSERT_TRUE(handle_long_words(paragraph, words, width, false, message));
+      mark_block_starts(paragraph, words);
+    }
+    const std::vector<bool> want = glue_by_texts(paragraph, words, width, keep_words);
+    const bool any = glue_block_starts(paragraph, words, width, keep_words);
+    std::vector<bool> got;
+    for (const Word& w : words) got.push_back((w.flags & WORD_GLUED) != 0);
+    ASSERT_EQ(got, want) << "width " << width << (keep_words ? " k" : "");
+    ASSERT_EQ(any, std::find(want.begin(), want.end(), true) != want.end());
+  }
 }
 
 // A list item's later lines keep the first line's share of the prefix,
