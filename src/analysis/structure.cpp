@@ -21,13 +21,14 @@ using Byte = unsigned char;
 struct View {
   const char* text = nullptr;
   long length = 0;
-  long lead = 0;          // end of the leader
-  long start = 0;         // the first byte after it that is not a space, or `end`
-  long end = 0;           // end of the body: before the suffix, without trailing spaces
-  long indent = 0;        // start - lead
-  long depth = 0;         // indent, and the spaces before the leader when it has any: the
-                          // indentation that code is measured by
-  bool star_led = false;  // the leader ends in a comment's star
+  long lead = 0;            // end of the leader
+  long start = 0;           // the first byte after it that is not a space, or `end`
+  long end = 0;             // end of the body: before the suffix, without trailing spaces
+  long indent = 0;          // start - lead
+  long depth = 0;           // indent, and the spaces before the leader when it has any: the
+                            // indentation that code is measured by
+  bool star_led = false;    // the leader ends in a comment's star
+  bool read_state = false;  // whether a [*] made view_of() read the state
 
   Byte at(long i) const { return i < end ? static_cast<Byte>(text[i]) : 0; }
   // The bytes from `start` match `word`.
@@ -139,6 +140,9 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long spaces_end = prefix;  // [lead, spaces_end) are spaces
   long token = lead;
   while (token > 0 && text[token - 1] != ' ') --token;
+  // The state is read for a star alone, where the token, the start or
+  // the leader's end holds one.
+  v.read_state = token < lead && text[token] == '*';
   if (token < lead && (glued || token_opens_body(text, token, lead, line.length, state))) {
     lead = token;
     while (lead > 0 && text[lead - 1] == ' ') --lead;
@@ -147,6 +151,7 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   while (body_end > lead && text[body_end - 1] == ' ') --body_end;
   long start = spaces_end < body_end ? spaces_end : body_end;
   while (start < body_end && text[start] == ' ') ++start;
+  v.read_state = v.read_state || (start < body_end && text[start] == '*');
   if (start < body_end && text[start] == '*' && (start + 1 == body_end || text[start + 1] == ' ') &&
       star_leads(text, start, state)) {
     lead = start + 1;
@@ -160,6 +165,7 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long before = 0;
   while (before < lead && text[before] == ' ') ++before;
   v.depth = v.indent + (before < lead ? before : 0);
+  v.read_state = v.read_state || (lead > 0 && text[lead - 1] == '*');
   v.star_led = lead > 0 && text[lead - 1] == '*' && star_leads(text, lead - 1, state);
   return v;
 }
@@ -645,10 +651,10 @@ bool ends_in_two_spaces(const TextLine& line) {
   return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
 }
 
-// What view_of() reads of the state, and only for a line holding a [*]. The
-// view of the next line, made ahead for the rules about neighbours, serves
-// as the line's own view when this has not changed since or the line holds
-// no [*].
+// What view_of() reads of the state, and only where a [*] makes it
+// (View::read_state). The view of the next line, made ahead for the rules
+// about neighbours, serves as the line's own view when it read none of
+// the state or the state has not changed since.
 struct ViewState {
   long item_column;
   bool in_comment;
@@ -760,12 +766,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     // ends no run (a doctest's output under [q i] goes on after it).
     if (record.flags & LINE_INVISIBLE) continue;
     const TextLine& line = first[k];
-    const View v =
-        kFast && ahead_of == k &&
-                (ahead_state == view_state(state) ||
-                 std::memchr(line.text, '*', static_cast<std::size_t>(line.length)) == nullptr)
-            ? ahead
-            : view_of(line, record, state);
+    const View v = kFast && ahead_of == k && (!ahead.read_state || ahead_state == view_state(state))
+                       ? ahead
+                       : view_of(line, record, state);
     follow_comment(line, v.start, state);
     follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
@@ -820,7 +823,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     if constexpr (kFast) {
       ahead = next;
       ahead_of = k + 1;
-      ahead_state = view_state(state);
+      if (next.read_state) ahead_state = view_state(state);
     }
     if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
       aligned = share_column(gaps, gaps_of<Stepper>(next));

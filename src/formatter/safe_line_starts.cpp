@@ -83,10 +83,10 @@ std::string_view border_word(const ParagraphText& paragraph) {
   const TextLine& last = paragraph.end[-1];
   long end = last.length;
   while (end > 0 && (last.text[end - 1] == ' ' || last.text[end - 1] == '\r')) --end;
+  // Read from the end, which a letter or digit mostly settles at once.
   long start = end;
-  while (start > 0 && last.text[start - 1] != ' ') --start;
-  for (long i = start; i < end; ++i) {
-    const auto c = static_cast<unsigned char>(last.text[i]);
+  for (; start > 0 && last.text[start - 1] != ' '; --start) {
+    const auto c = static_cast<unsigned char>(last.text[start - 1]);
     if (c >= 128 || byte_is_alnum(c)) return {};
   }
   return {last.text + start, static_cast<std::size_t>(end - start)};
@@ -102,14 +102,24 @@ bool ends_badly(const char* text, long bytes, std::string_view border) {
 }
 
 // Whether some line of the paragraph holds a backslash, which a word
-// that ends a line badly needs.
+// that ends a line badly needs. Lines that follow each other in memory
+// with one byte between them (a section's lines are stored so, each with
+// its terminator) are searched as one: a backslash between them would
+// only send the paragraph the slow way.
 bool holds_backslash(const ParagraphText& paragraph) {
-  for (const TextLine* line = paragraph.first; line != paragraph.end; ++line) {
-    if (std::memchr(line->text, '\\', static_cast<std::size_t>(line->length)) != nullptr) {
-      return true;
+  if (paragraph.first == paragraph.end) return false;
+  const char* from = paragraph.first->text;
+  const char* to = from + paragraph.first->length;
+  for (const TextLine* line = paragraph.first + 1; line != paragraph.end; ++line) {
+    if (line->text == to + 1) {
+      to = line->text + line->length;
+      continue;
     }
+    if (std::memchr(from, '\\', static_cast<std::size_t>(to - from)) != nullptr) return true;
+    from = line->text;
+    to = from + line->length;
   }
-  return false;
+  return std::memchr(from, '\\', static_cast<std::size_t>(to - from)) != nullptr;
 }
 
 // The texts of the words, handed out in order but only where asked: the
