@@ -28,6 +28,9 @@ namespace block_starts {
 // and [~~] do not. Entries ([name:]) are settled before.
 bool marker_word(const char* text, long bytes) {
   const auto c = static_cast<unsigned char>(text[0]);
+  if (text[bytes - 1] == ':' && entry_word(text, bytes)) return true;
+  if (byte_is_lower(c)) return bytes == 2 && (text[1] == '.' || text[1] == ')');
+  if (!kMayStart[c]) return false;
   switch (c) {
     case '>':
     case '|':
@@ -159,8 +162,16 @@ bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long bod
   bool glued = false;
   bool after_bad_end = false;  // the word before would end its line badly
   long run = 0;                // natural length of the run back to the last free word
-  for (std::size_t k = 0; k < words.size(); ++k) {
+  const std::size_t count = words.size();
+  for (std::size_t k = 0; k < count; ++k) {
     Word& w = words[k];
+    if (!bad_ends && (w.flags & WORD_STARTS_BLOCK) == 0) {
+      // Free words up to the next marked one, of which only the last
+      // counts for the run.
+      while (k + 1 < count && (words[k + 1].flags & WORD_STARTS_BLOCK) == 0) ++k;
+      run = words[k].len;
+      continue;
+    }
     const long bytes = words.bytes(k);
     const char* text = bad_ends ? texts.at(k) : nullptr;
     const long joined = run + gap_before(w) + w.len;

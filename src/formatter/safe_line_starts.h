@@ -10,8 +10,6 @@
 #include <string_view>
 
 #include "formatter/word_list.h"
-#include "support/block_markers.h"
-#include "support/byte_class.h"
 
 namespace kox {
 
@@ -26,8 +24,16 @@ inline constexpr std::array<bool, 256> kMayStart = [] {
   return may;
 }();
 
-// starts_block() for a word of one byte or more that kMayStart and the
-// test of lower case letters let through.
+// The last bytes of the words that may start a block: the colon of an
+// entry's name, and the [.] or [)] of an ordinal such as [a)] or [b.].
+inline constexpr std::array<bool, 256> kMayEnd = [] {
+  std::array<bool, 256> may{};
+  for (const unsigned char c : std::string_view(":.)")) may[c] = true;
+  return may;
+}();
+
+// starts_block() for a word of one byte or more whose first or last byte
+// kMayStart or kMayEnd lets through.
 bool marker_word(const char* text, long bytes);
 
 }  // namespace block_starts
@@ -37,14 +43,14 @@ bool marker_word(const char* text, long bytes);
 // one to six `#`; a run of `=` or of `-`; `..`; a word that starts with `>`
 // or `|`, or with three backticks or three tildes; an entry's name and its
 // colon ([name:]), which under a line ending in a colon opens an entry.
-// Most words begin with a letter and end in none of [:], which settles
-// them at once: only [a.] or [a)] can then be one.
+// Most words begin with a letter and end in a letter or a comma, which
+// settles them at once.
 inline bool starts_block(const char* text, long bytes) {
   if (bytes <= 0) return false;
-  if (text[bytes - 1] == ':' && entry_word(text, bytes)) return true;
   const auto c = static_cast<unsigned char>(text[0]);
-  if (byte_is_lower(c)) return bytes == 2 && (text[1] == '.' || text[1] == ')');
-  return block_starts::kMayStart[c] && block_starts::marker_word(text, bytes);
+  const auto last = static_cast<unsigned char>(text[bytes - 1]);
+  return (block_starts::kMayStart[c] || block_starts::kMayEnd[last]) &&
+         block_starts::marker_word(text, bytes);
 }
 
 // Marks WORD_STARTS_BLOCK on the words whose text starts_block() takes, but
