@@ -769,7 +769,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const View v = kFast && ahead_of == k && (!ahead.read_state || ahead_state == view_state(state))
                        ? ahead
                        : view_of(line, record, state);
-    follow_comment(line, v.start, state);
+    // Most lines neither continue nor open a comment.
+    if (state.in_comment || (v.start < line.length && line.text[v.start] == '/')) {
+      follow_comment(line, v.start, state);
+    }
     follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
     auto pass_through = [&record] {

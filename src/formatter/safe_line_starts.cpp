@@ -30,7 +30,7 @@ bool marker_word(const char* text, long bytes) {
   const auto c = static_cast<unsigned char>(text[0]);
   if (text[bytes - 1] == ':' && entry_word(text, bytes)) return true;
   if (byte_is_lower(c)) return bytes == 2 && (text[1] == '.' || text[1] == ')');
-  if (!kMayStart[c]) return false;
+  if ((kEdges[c] & kFirst) == 0) return false;
   switch (c) {
     case '>':
     case '|':

@@ -15,25 +15,23 @@ namespace kox {
 
 namespace block_starts {
 
-// The first bytes of the words that may start a block, but for the lower
-// case letters: a letter begins only an ordinal such as [a)] or [b.].
-inline constexpr std::array<bool, 256> kMayStart = [] {
-  std::array<bool, 256> may{};
-  for (const unsigned char c : std::string_view(">|-*+(@\\:=#.`~0123456789")) may[c] = true;
-  may[0xE2] = true;  // the first byte of [•]
-  return may;
-}();
-
-// The last bytes of the words that may start a block: the colon of an
-// entry's name, and the [.] or [)] of an ordinal such as [a)] or [b.].
-inline constexpr std::array<bool, 256> kMayEnd = [] {
-  std::array<bool, 256> may{};
-  for (const unsigned char c : std::string_view(":.)")) may[c] = true;
-  return may;
+// The bytes that may begin a word that starts a block (kFirst), but for
+// the lower case letters, which begin only an ordinal such as [a)] or
+// [b.]; and those that may end one (kLast): the colon of an entry's name,
+// the [.] or [)] of an ordinal.
+inline constexpr unsigned char kFirst = 1;
+inline constexpr unsigned char kLast = 2;
+inline constexpr std::array<unsigned char, 256> kEdges = [] {
+  std::array<unsigned char, 256> edges{};
+  for (const unsigned char c : std::string_view(">|-*+(@\\:=#.`~0123456789")) edges[c] |= kFirst;
+  edges[0xE2] |= kFirst;  // the first byte of [•]
+  for (const unsigned char c : std::string_view(":.)")) edges[c] |= kLast;
+  return edges;
 }();
 
 // starts_block() for a word of one byte or more whose first or last byte
-// kMayStart or kMayEnd lets through.
+// kEdges lets through, and which is no word of a lower case letter and
+// one byte more than [:].
 bool marker_word(const char* text, long bytes);
 
 }  // namespace block_starts
@@ -49,8 +47,11 @@ inline bool starts_block(const char* text, long bytes) {
   if (bytes <= 0) return false;
   const auto c = static_cast<unsigned char>(text[0]);
   const auto last = static_cast<unsigned char>(text[bytes - 1]);
-  return (block_starts::kMayStart[c] || block_starts::kMayEnd[last]) &&
-         block_starts::marker_word(text, bytes);
+  using namespace block_starts;
+  if (((kEdges[c] & kFirst) | (kEdges[last] & kLast)) == 0) return false;
+  // Words that end a sentence, [end.], are settled here too.
+  if (last != ':' && c >= 'a' && c <= 'z') return bytes == 2 && (last == '.' || last == ')');
+  return marker_word(text, bytes);
 }
 
 // Marks WORD_STARTS_BLOCK on the words whose text starts_block() takes, but

@@ -42,10 +42,11 @@ bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& mess
   // The units: each takes its first word's place and extra space, and the
   // natural length of its words.
   WordList units;
-  ItemArray<WordIndex> firsts;  // each unit's first word
-  if (!units.resize(count, message) || !firsts.reserve(count, message)) return false;
+  if (!units.resize(count, message)) return false;
   std::size_t unit_count = 0;
-  bool wide = false;  // some unit is kept whole on its line
+  // Some unit is kept whole on its line: a word, or glued words, longer
+  // than the body.
+  bool wide = how.keep_words && words.longest() > how.body_width;
   for (std::size_t k = 0; k < count; ++k) {
     const Word& w = words[k];
     if (k > 0 && (w.flags & WORD_GLUED) != 0) {
@@ -54,16 +55,39 @@ bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& mess
       wide = wide || (how.keep_words && unit.len > how.body_width);
       continue;
     }
-    wide = wide || (how.keep_words && w.len > how.body_width);
     Word& unit = units[unit_count++];
     unit = w;
     unit.flags = w.flags & WORD_EXTRA_SPACE;
-    firsts.push_back(static_cast<WordIndex>(k), message);  // room was reserved
   }
   units.truncate(unit_count);
-  // Where no unit is wider than the body, the units are one run, broken
-  // where they stand.
-  if (!wide) return break_run(words, units, firsts, 0, static_cast<WordIndex>(count), how, message);
+  if (!wide) {
+    // The units are one run, broken where they stand; unit u begins at
+    // the u-th word that is not glued.
+    const bool broken =
+        how.just ? break_justified(units, how.body_width, how.last, message)
+                 : break_lines(units, how.body_width, {.fit = how.fit, .last = how.last}, message);
+    if (!broken) return false;
+    std::size_t line_start = 0;                 // the first word of the line being found
+    std::size_t next_line = units[0].break_at;  // the unit that begins the next line
+    for (std::size_t k = 1, u = 1; k < count; ++k) {
+      if ((words[k].flags & WORD_GLUED) != 0) continue;
+      if (u == next_line) {
+        words[line_start].break_at = static_cast<WordIndex>(k);
+        line_start = k;
+        next_line = units[u].break_at;
+      }
+      ++u;
+    }
+    words[line_start].break_at = static_cast<WordIndex>(count);
+    return true;
+  }
+  ItemArray<WordIndex> firsts;  // each unit's first word
+  if (!firsts.reserve(unit_count, message)) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k == 0 || (words[k].flags & WORD_GLUED) == 0) {
+      firsts.push_back(static_cast<WordIndex>(k), message);  // room was reserved
+    }
+  }
   WordList run;
   std::size_t from = 0;
   for (std::size_t u = 0; u <= unit_count; ++u) {
