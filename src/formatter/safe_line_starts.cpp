@@ -125,6 +125,24 @@ bool holds_backslash(const ParagraphText& paragraph) {
   return std::memchr(from, '\\', static_cast<std::size_t>(to - from)) != nullptr;
 }
 
+// Whether the border word stands anywhere in the paragraph before its
+// own place at the end, even inside a word: only there could a word like
+// it end a line. E.g. [a */ b */] holds it before; [see it */] does not.
+bool border_before(const ParagraphText& paragraph, std::string_view border) {
+  const auto size = static_cast<long>(border.size());
+  for (const TextLine* line = paragraph.first; line != paragraph.end; ++line) {
+    const char* p = line->text;
+    const char* const end = line->text + line->length;
+    const char* const stop = line + 1 == paragraph.end ? border.data() : end;
+    while (p < stop && (p = static_cast<const char*>(std::memchr(
+                            p, border[0], static_cast<std::size_t>(stop - p)))) != nullptr) {
+      if (end - p >= size && std::memcmp(p, border.data(), border.size()) == 0) return true;
+      ++p;
+    }
+  }
+  return false;
+}
+
 // The texts of the words, handed out in order but only where asked: the
 // words skipped on the way are stepped over without a look.
 class LazyTexts {
@@ -156,7 +174,8 @@ class LazyTexts {
 bool glue_block_starts(const ParagraphText& paragraph, WordList& words, long body_width,
                        bool keep_words) {
   const std::string_view border = border_word(paragraph);
-  const bool bad_ends = !border.empty() || holds_backslash(paragraph);
+  const bool bad_ends =
+      (!border.empty() && border_before(paragraph, border)) || holds_backslash(paragraph);
   if (!bad_ends && !words.block_starts()) return false;
   LazyTexts texts(paragraph, words);
   bool glued = false;
