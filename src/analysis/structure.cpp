@@ -73,10 +73,11 @@ inline Marker item_marker(const char* text, long pos, long end) {
 // [Read this:] the stars are bullets.
 bool star_leads(const char* text, long pos, const StructureState& state) {
   if (pos == 0 || (state.item_column >= 0 && pos > state.item_column)) return false;
+  if (!state.in_comment && !(pos % 2 == 1 && state.star_may_lead && state.star_text)) return false;
   for (long i = 0; i < pos; ++i) {
     if (text[i] != ' ') return false;
   }
-  return state.in_comment || (pos % 2 == 1 && state.star_may_lead && state.star_text);
+  return true;
 }
 
 // Keeps StructureState::star_text: a line with a body whose first byte
@@ -529,6 +530,8 @@ bool word_and_colon(const View& v) {
 // [Returns:], [IR output:], [See also:]; not [a b c:].
 // The start of the last word, or -1.
 long label_word(const View& v) {
+  // The colon must end the body, which settles most lines at once.
+  if (v.end <= v.start || v.text[v.end - 1] != ':') return -1;
   const long i = word_end(v, v.start);
   if (i == v.start) return -1;
   if (v.at(i) == ':' && i + 1 == v.end) return v.start;

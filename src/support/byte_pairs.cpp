@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kox {
 
 namespace {
@@ -63,52 +59,12 @@ const char* find_repeated_pair(const char* begin, const char* end, char c) {
   return pairs != 0 ? end - 8 + std::countr_zero(pairs) / 8 : end;
 }
 
-#if defined(__SSE2__)
-// find_repeated_pair() sixteen places at a time or more, where the
-// processor compares sixteen bytes at once: bit i of the marks is byte i, so a pair
-// begins where a mark meets the next one shifted down a bit. Texts shorter
-// than sixteen bytes go eight at a time.
-const char* find_repeated_pair_wide(const char* begin, const char* end, char c) {
-  if (end - begin < 16) return find_repeated_pair(begin, end, c);
-  const __m128i pattern = _mm_set1_epi8(c);
-  auto marks_at = [&](const char* p) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern)));
-  };
-  const char* p = begin;
-  unsigned carried = 0;  // bit 0: c ended the bytes before
-  // Thirty-two at a time while they last, the marks of two loads side by
-  // side, so that a line takes few rounds.
-  for (; end - p >= 32; p += 32) {
-    const unsigned marks = marks_at(p) | (marks_at(p + 16) << 16);
-    if ((carried & marks) != 0) return p - 1;
-    const unsigned pairs = marks & (marks >> 1);
-    if (pairs != 0) return p + std::countr_zero(pairs);
-    carried = marks >> 31;
-  }
-  for (; end - p >= 16; p += 16) {
-    const unsigned marks = marks_at(p);
-    if ((carried & marks) != 0) return p - 1;
-    const unsigned pairs = marks & (marks >> 1);
-    if (pairs != 0) return p + std::countr_zero(pairs);
-    carried = marks >> 15;
-  }
-  const long left = end - p;
-  if (left == 0) return end;
-  // Byte j of the last sixteen is at end - 16 + j; the pairs from p - 1
-  // on begin at j = 15 - left or later.
-  const unsigned marks = marks_at(end - 16);
-  const unsigned pairs = marks & (marks >> 1) & (~0U << (15 - left));
-  return pairs != 0 ? end - 16 + std::countr_zero(pairs) : end;
-}
-#endif
-
 }  // namespace
 
 // Two different bytes are found from the second, which is mostly rare
 // ([/] of [*/]), with memchr; a byte repeated (two spaces, where spaces
-// are everywhere) many places at a time.
-const char* find_pair(const char* p, const char* end, char first, char second) {
+// are everywhere) eight places at a time.
+const char* find_pair_rest(const char* p, const char* end, char first, char second) {
   if (first != second) {
     while (end - p >= 2) {
       const void* found = std::memchr(p + 1, second, static_cast<std::size_t>(end - p - 1));
@@ -118,12 +74,8 @@ const char* find_pair(const char* p, const char* end, char first, char second) {
     }
     return end;
   }
-#if defined(__SSE2__)
-  return find_repeated_pair_wide(p, end, first);
-#else
   if constexpr (std::endian::native == std::endian::little)
     return find_repeated_pair(p, end, first);
-#endif
   for (; end - p >= 2; ++p) {
     if (p[0] == first && p[1] == second) return p;
   }
