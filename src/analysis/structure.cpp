@@ -1,9 +1,11 @@
 #include "analysis/structure.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "support/block_markers.h"
 #include "support/byte_class.h"
+#include "support/byte_pairs.h"
 #include "support/text_steps.h"
 
 namespace kox {
@@ -19,13 +21,14 @@ using Byte = unsigned char;
 struct View {
   const char* text = nullptr;
   long length = 0;
-  long lead = 0;          // end of the leader
-  long start = 0;         // the first byte after it that is not a space, or `end`
-  long end = 0;           // end of the body: before the suffix, without trailing spaces
-  long indent = 0;        // start - lead
-  long depth = 0;         // indent, and the spaces before the leader when it has any: the
-                          // indentation that code is measured by
-  bool star_led = false;  // the leader ends in a comment's star
+  long lead = 0;            // end of the leader
+  long start = 0;           // the first byte after it that is not a space, or `end`
+  long end = 0;             // end of the body: before the suffix, without trailing spaces
+  long indent = 0;          // start - lead
+  long depth = 0;           // indent, and the spaces before the leader when it has any: the
+                            // indentation that code is measured by
+  bool star_led = false;    // the leader ends in a comment's star
+  bool read_state = false;  // whether a [*] made view_of() read the state
 
   Byte at(long i) const { return i < end ? static_cast<Byte>(text[i]) : 0; }
   // The bytes from `start` match `word`.
@@ -40,10 +43,21 @@ struct View {
 // 4, [• x] of 3 bytes and 1 column; [-x], [A. B. Cole] and [e.g. this]
 // have none. The space must have text after it (`end` drops trailing
 // spaces), so [- ] alone is no item.
-Marker item_marker(const char* text, long pos, long end) {
+Marker marker_and_space(const char* text, long pos, long end) {
   const Marker marker = list_marker(text, pos, end);
   if (marker.bytes == 0 || pos + marker.bytes >= end || text[pos + marker.bytes] != ' ') return {};
   return marker;
+}
+
+// Most lines begin with a word, which is no marker but a lower-case letter
+// followed by [.] or [)]: settled here, without the call.
+inline Marker item_marker(const char* text, long pos, long end) {
+  const auto c = static_cast<Byte>(pos < end ? text[pos] : 0);
+  if (byte_is_upper(c)) return {};
+  if (byte_is_lower(c) && (pos + 1 >= end || (text[pos + 1] != '.' && text[pos + 1] != ')'))) {
+    return {};
+  }
+  return marker_and_space(text, pos, end);
 }
 
 // A [*] that only spaces precede on its line, at least one, leads a line
@@ -59,15 +73,17 @@ Marker item_marker(const char* text, long pos, long end) {
 // [Read this:] the stars are bullets.
 bool star_leads(const char* text, long pos, const StructureState& state) {
   if (pos == 0 || (state.item_column >= 0 && pos > state.item_column)) return false;
+  if (!state.in_comment && !(pos % 2 == 1 && state.star_may_lead && state.star_text)) return false;
   for (long i = 0; i < pos; ++i) {
     if (text[i] != ' ') return false;
   }
-  return state.in_comment || (pos % 2 == 1 && state.star_may_lead && state.star_text);
+  return true;
 }
 
 // Keeps StructureState::star_text: a line with a body whose first byte
 // after spaces is neither a star nor a slash ends it.
 void follow_star_text(const TextLine& line, StructureState& state) {
+  if (!state.star_text) return;  // it never comes back
   long i = 0;
   while (i < line.length && line.text[i] == ' ') ++i;
   if (i < line.length && line.text[i] != '*' && line.text[i] != '/') state.star_text = false;
@@ -77,10 +93,8 @@ void follow_star_text(const TextLine& line, StructureState& state) {
 // unless a [*/] follows on the line; a line holding [*/] closes it.
 void follow_comment(const TextLine& line, long start, StructureState& state) {
   auto closes = [&](long from) {
-    for (long i = from; i + 1 < line.length; ++i) {
-      if (line.text[i] == '*' && line.text[i + 1] == '/') return true;
-    }
-    return false;
+    const char* end = line.text + line.length;
+    return from < line.length && find_pair(line.text + from, end, '*', '/') != end;
   };
   if (state.in_comment) {
     state.in_comment = !closes(start);
@@ -124,6 +138,7 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long lead = prefix;
   while (lead > 0 && text[lead - 1] == ' ') --lead;
   bool glued = lead == prefix && lead > 0 && prefix < line.length && text[prefix] != ' ';
+  long spaces_end = prefix;  // [lead, spaces_end) are spaces
   if (glued && !byte_is_alnum(static_cast<Byte>(text[prefix - 1]))) {
     // More of the mark that ends the prefix belongs to the leader: the
     // sections's [//] and a line's [///].
@@ -131,6 +146,7 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
     while (more < body_end && text[more] == text[prefix - 1]) ++more;
     if (more == body_end || text[more] == ' ') {
       lead = more;
+      spaces_end = more;
       glued = false;
     }
   }
@@ -138,25 +154,33 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   // the leader that opens a body (a list marker, a fence, a doctest
   // prompt), with all after it: lines [* \[a] - x] and [* \[b] - y] share
   // the prefix [* \[], and so do [* \[ ] a] and [* \[ ] b] the prefix
-  // [* \[ ]; each is a list item.
+  // [* \[ ]; each is a list item. The state is read for a star alone,
+  // where a token, the start or the leader's end holds one.
   if (glued) {
-    while (lead > 0 && text[lead - 1] != ' ') --lead;
+    long token = lead;
+    while (token > 0 && text[token - 1] != ' ') --token;
+    v.read_state = text[token] == '*';
+    lead = token;
     while (lead > 0 && text[lead - 1] == ' ') --lead;
+    spaces_end = lead;
   }
   for (long token_end = lead; token_end > 0;) {
     long token = token_end;
     while (token > 0 && text[token - 1] != ' ') --token;
+    v.read_state = v.read_state || text[token] == '*';
     if (token_opens_body(text, token, token_end, line.length, state)) {
       lead = token;
       while (lead > 0 && text[lead - 1] == ' ') --lead;
+      spaces_end = lead;
       break;
     }
     token_end = token;
     while (token_end > 0 && text[token_end - 1] == ' ') --token_end;
   }
   while (body_end > lead && text[body_end - 1] == ' ') --body_end;
-  long start = lead;
+  long start = spaces_end < body_end ? spaces_end : body_end;
   while (start < body_end && text[start] == ' ') ++start;
+  v.read_state = v.read_state || (start < body_end && text[start] == '*');
   if (start < body_end && text[start] == '*' && (start + 1 == body_end || text[start + 1] == ' ') &&
       star_leads(text, start, state)) {
     lead = start + 1;
@@ -170,6 +194,7 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   long before = 0;
   while (before < lead && text[before] == ' ') ++before;
   v.depth = v.indent + (before < lead ? before : 0);
+  v.read_state = v.read_state || (lead > 0 && text[lead - 1] == '*');
   v.star_led = lead > 0 && text[lead - 1] == '*' && star_leads(text, lead - 1, state);
   return v;
 }
@@ -262,8 +287,9 @@ bool quoted_mail(const TextLine* first, const LineInfo* info, long count,
   if (!options.quote_chars.contains('>')) return false;
   for (long k = 0; k < count; ++k) {
     if (info[k].flags & LINE_BODILESS) continue;
+    if (first[k].length == 0 || first[k].text[0] != '>') return false;
     const View v = view_of(first[k], info[k], state);
-    if (first[k].length == 0 || first[k].text[0] != '>' || v.at(v.start) != '>') return false;
+    if (v.at(v.start) != '>') return false;
   }
   return true;
 }
@@ -315,7 +341,7 @@ bool is_delimiter(const View& v) {
 // are prose in a box, whatever words end them.
 struct Gaps {
   static constexpr int kMost = 8;
-  long column[kMost] = {};
+  long column[kMost];  // the first `count` are set
   int count = 0;
 };
 
@@ -347,7 +373,25 @@ Gaps gaps_of(const View& v) {
   Gaps gaps;
   if (v.start >= v.end) return gaps;
   const char* end = v.text + v.end;
+  // A gap needs two spaces side by side, which most lines lack.
+  const char* pair = find_pair(v.text + v.start, end, ' ', ' ');
+  if (pair == end) return gaps;
   const long from = gaps_from(v);
+  if constexpr (std::is_same_v<Stepper, ByteStepper>) {
+    // A byte is a column: from one pair of spaces to the next, whose run
+    // ends before `end` (which drops trailing spaces) and after `from`.
+    for (const char* p = v.text + from; gaps.count < Gaps::kMost;) {
+      pair = find_pair(p, end, ' ', ' ');
+      if (pair == end) break;
+      p = pair + 2;
+      while (*p == ' ') ++p;
+      const char before = pair[-1];
+      if (before != '.' && before != '!' && before != '?' && !ends_in_border(p, end)) {
+        gaps.column[gaps.count++] = p - v.text;
+      }
+    }
+    return gaps;
+  }
   long column = columns_of<Stepper>(v.text, v.text + from);
   long spaces = 0;
   char before = 0;  // the byte before the spaces
@@ -464,9 +508,15 @@ bool underlines(const View& v, long title_columns) {
 // After a line ending in [::], or a directive for code ([.. code-block::
 // python]), the lines indented deeper are literal. Other directives
 // ([.. note::]) hold prose.
-bool introduces_literal(const View& v) {
+bool literal_directive_or_colons(const View& v) {
   if (v.starts_with(".. ")) return v.starts_with(".. code") || v.starts_with(".. sourcecode::");
   return v.end - v.start >= 2 && v.text[v.end - 1] == ':' && v.text[v.end - 2] == ':';
+}
+
+// Both end in [:] or begin with [.], which settles most lines at once.
+inline bool introduces_literal(const View& v) {
+  if (v.end <= v.start || (v.text[v.end - 1] != ':' && v.text[v.start] != '.')) return false;
+  return literal_directive_or_colons(v);
 }
 
 // A banner: a line framed by runs of three or more of one mark at both
@@ -545,6 +595,8 @@ long word_end(const View& v, long from) {
 }
 
 bool word_and_colon(const View& v) {
+  // The colon must end the body, which settles most lines at once.
+  if (v.end <= v.start || v.text[v.end - 1] != ':') return false;
   const long i = word_end(v, v.start);
   return i > v.start && v.at(i) == ':' && i + 1 == v.end;
 }
@@ -553,6 +605,8 @@ bool word_and_colon(const View& v) {
 // [Returns:], [IR output:], [See also:]; not [a b c:].
 // The start of the last word, or -1.
 long label_word(const View& v) {
+  // The colon must end the body, which settles most lines at once.
+  if (v.end <= v.start || v.text[v.end - 1] != ':') return -1;
   const long i = word_end(v, v.start);
   if (i == v.start) return -1;
   if (v.at(i) == ':' && i + 1 == v.end) return v.start;
@@ -642,7 +696,10 @@ long trailer_start(const TextLine* first, const LineInfo* info, long count,
   long indent = -1;
   bool hyphen = false;
   while (k > 0 && !(info[k - 1].flags & LINE_BODILESS)) {
-    const View v = view_of(first[k - 1], info[k - 1], state);
+    // A line without a [:] is no trailer, which settles most sections.
+    const TextLine& line = first[k - 1];
+    if (std::memchr(line.text, ':', static_cast<std::size_t>(line.length)) == nullptr) break;
+    const View v = view_of(line, info[k - 1], state);
     bool has_hyphen = false;
     if (!trailer_form(v, has_hyphen) || (indent >= 0 && v.indent != indent)) break;
     indent = v.indent;
@@ -688,6 +745,74 @@ bool ends_in_two_spaces(const TextLine& line) {
   return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
 }
 
+// What view_of() reads of the state, and only where a [*] makes it
+// (View::read_state). The view of the next line, made ahead for the rules
+// about neighbours, serves as the line's own view when it read none of
+// the state or the state has not changed since.
+struct ViewState {
+  long item_column;
+  bool in_comment;
+  bool star_may_lead;
+  bool star_text;
+  bool operator==(const ViewState&) const = default;
+};
+
+ViewState view_state(const StructureState& state) {
+  return {state.item_column, state.in_comment, state.star_may_lead, state.star_text};
+}
+
+// What a line plainly is by its own bytes and the next line's, where no
+// block or run is open and the line is no code, trailer, mail header,
+// aligned text or text glued to a comment mark: most lines are settled
+// here without asking every rule.
+//   prose: the body begins with no byte that opens a fence, a doctest, a
+//     heading or markup, nor with a run of three marks (a banner), holds
+//     text and does not end in [:] (no [Word:] header, label or field
+//     list); the next line, if any, is no underline (one byte repeated
+//     alone), and when the line holds a [|], the next begins with no byte
+//     of a table's delimiter. No rule but those of prose can take it.
+//   bare: a body without text that opens no fence, doctest or HTML block,
+//     ends in no [:] and heads no table: it passes through, and no rule
+//     changes more than a line without text does.
+// E.g. [See the notes.] or [* Fix it] then [- More text] is prose; [ */]
+// and [/**] are bare; [Title] then [=====], [Returns:], [# x], [*** Note
+// ***], [<!--], [* ```] and [1986 | a year] then [--- | ---] are none.
+enum class Plain : unsigned char { none, prose, bare };
+
+template <class Stepper>
+Plain plain_line(const TextLine& line, const View& v, const View* next,
+                 const CharTable& body_chars) {
+  const Byte c = v.at(v.start);
+  if (c == '`' || c == '~' || c == '>' || c == '<') return Plain::none;
+  if (v.end > v.start && v.text[v.end - 1] == ':') return Plain::none;
+  // A list item whose text is a fence opens it: [* ```], [1. ~~~].
+  long t = v.start;
+  while (t < v.end && v.text[t] != ' ') ++t;
+  while (t < v.end && v.text[t] == ' ') ++t;
+  const Byte f = v.at(t);
+  if ((f == '`' || f == '~') && v.at(t + 1) == f && v.at(t + 2) == f) return Plain::none;
+  if (next != nullptr) {
+    const Byte n = next->at(next->start);
+    if (n == 0) return Plain::none;
+    if ((n == '-' || n == '=' || n == '~') && fence_run(*next, n) == next->end - next->start) {
+      return Plain::none;
+    }
+    if ((n == '|' || n == '-' || n == ':') && holds_bar(line)) return Plain::none;
+  }
+  if (byte_is_alnum(c)) return Plain::prose;
+  // A letter or digit second, or after a space third ([- x]), settles
+  // most of the others.
+  const Byte second = v.at(v.start + 1);
+  if (!byte_is_alnum(second) && !(second == ' ' && byte_is_alnum(v.at(v.start + 2))) &&
+      !has_text<Stepper>(v, body_chars)) {
+    return Plain::bare;
+  }
+  if (c == '#' || c == '[' || c == '.' || (v.at(v.start + 1) == c && v.at(v.start + 2) == c)) {
+    return Plain::none;
+  }
+  return Plain::prose;
+}
+
 // The runs of lines that pass through within a section.
 enum class Run : unsigned char { none, code, doctest, table };
 
@@ -701,7 +826,11 @@ enum class Run : unsigned char { none, code, doctest, table };
 //   3 [#         f = 1]       still deeper than 1: verbatim
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
-template <class Stepper>
+//
+// With kFast, plain lines (see plain_line()) skip the other rules,
+// and a line's view made ahead is kept; without, every rule is asked of
+// every line, which the tests compare with.
+template <class Stepper, bool kFast>
 void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                   const StructureOptions& options, StructureState& state) {
   const long count = end - first;
@@ -722,21 +851,36 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   bool in_paragraph = false;  // the line before is prose that the next line may continue
   bool previous_has_gaps = false;
   Gaps previous_gaps;
-  bool underline_due = false;   // the line before was a title: an underline of [~] opens no fence
-  long code_threshold = 0;      // the depth that a run of code keeps
-  bool previous_field = false;  // the line before is prose of the form [Name: value]
+  bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
+  long code_threshold = 0;     // the depth that a run of code keeps
+  // The line before, when it is prose: a [Word:] line after one of the
+  // form [Name: value] heads a field list. Read only for such a line.
+  bool previous_prose = false;
+  View previous_view;  // its text, start and end, which that reads
+  View ahead;          // under kFast: the view of line `ahead_of`, made ahead
+  long ahead_of = -1;
+  ViewState ahead_state{};
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     // A line that the quote step inserted and hides was never read: it
     // ends no run (a doctest's output under [q i] goes on after it).
     if (record.flags & LINE_INVISIBLE) continue;
     const TextLine& line = first[k];
-    const View v = view_of(line, record, state);
-    follow_comment(line, v.start, state);
+    const View v = kFast && ahead_of == k && (!ahead.read_state || ahead_state == view_state(state))
+                       ? ahead
+                       : view_of(line, record, state);
+    // Most lines neither continue nor open a comment.
+    if (state.in_comment || (v.start < line.length && line.text[v.start] == '/')) {
+      follow_comment(line, v.start, state);
+    }
     follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
     auto pass_through = [&record] {
       record.flags = static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_BODILESS);
+    };
+    auto previous_field = [&] {
+      bool hyphen = false;
+      return previous_prose && trailer_form(previous_view, hyphen);
     };
     const bool ends_html_comment = state.html_comment && holds(line, state.html_closer);
     if (record.flags & LINE_BODILESS) {
@@ -783,11 +927,17 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const Gaps gaps = gaps_of<Stepper>(v);
     bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
     const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
+    if constexpr (kFast) {
+      ahead = next;
+      ahead_of = k + 1;
+      if (next.read_state) ahead_state = view_state(state);
+    }
     if (!aligned && k + 1 < count && gaps.count > 0 && !(info[k + 1].flags & LINE_BODILESS)) {
       aligned = share_column(gaps, gaps_of<Stepper>(next));
     }
-    previous_gaps = gaps;
-    previous_has_gaps = true;
+    // A line without gaps shares no column.
+    previous_has_gaps = gaps.count > 0;
+    if (previous_has_gaps) previous_gaps = gaps;
     // Back at a label's depth from the prose under it: [Request:], [    x],
     // [Reply:] make two labels.
     const bool back_to_label = entry_min >= 0 && v.indent < entry_min;
@@ -801,7 +951,18 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     bool term = false;    // a term of a definition list, its definition indented under it
     bool header = false;  // a [Word:] line
     bool content = true;  // inside code or a table: the prose around it is unchanged
-    if (state.fence_char != 0) {
+    const bool indented_code = state.code_may_start && state.prose_indent >= 0 &&
+                               v.depth >= state.prose_indent + (state.literal ? 1 : 4);
+    const Plain plain =
+        kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
+                k < trailers && k >= headers && !html_block && !state.html_comment && !aligned &&
+                !(spaced && glued_to_mark(line, record))
+            ? plain_line<Stepper>(line, v, k + 1 < count ? &next : nullptr, options.body_chars)
+            : Plain::none;
+    if (plain != Plain::none) {
+      content = false;
+      verbatim = plain == Plain::bare;
+    } else if (state.fence_char != 0) {
       if (closes_fence(v, state)) {
         state.fence_char = 0;
         state.code_may_start = true;
@@ -815,9 +976,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                (run == Run::code && v.depth >= code_threshold)) {
     } else if (!underline && (opens_fence(v, state) || item_opens_fence(v, state))) {
       run = Run::none;
-    } else if (state.code_may_start && state.prose_indent >= 0 &&
-               v.depth >= state.prose_indent + (state.literal ? 1 : 4) &&
-               !(entry_min >= 0 && is_entry(v))) {
+    } else if (indented_code && !(entry_min >= 0 && is_entry(v))) {
       run = Run::code;
       code_threshold = state.prose_indent + (state.literal ? 1 : 4);
     } else if (!mail && starts_doctest(v)) {
@@ -859,7 +1018,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // Nor does a label, which a paragraph's last line may be; but a
       // [Word:] line after a field ([Name:   value]) heads a field list.
       header = (word_and_colon(v) || introduces_code(v)) &&
-               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field) ||
+               (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field()) ||
                 back_to_label);
       verbatim = k >= trailers || heading || markup || setext || !text || aligned || header ||
                  term || is_banner(v) || (spaced && glued_to_mark(line, record));
@@ -870,7 +1029,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
           static_cast<unsigned char>((record.flags | LINE_VERBATIM) & ~LINE_STARTS_PARAGRAPH);
       starts_next = true;
       in_paragraph = false;
-      previous_field = false;
+      previous_prose = false;
       if (!content) {
         state.prose_indent = v.depth;
         state.literal = introduces_literal(v);
@@ -921,8 +1080,10 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       state.prose_indent = v.depth;
       if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
     }
-    bool hyphen = false;
-    previous_field = trailer_form(v, hyphen);
+    previous_prose = true;
+    previous_view.text = v.text;
+    previous_view.start = v.start;
+    previous_view.end = v.end;
     // Spaces that end a section's last line break nothing.
     if (ends_in_two_spaces(line) && k + 1 < count) {
       record.flags |= LINE_HARD_BREAK;
@@ -953,9 +1114,18 @@ void structure_blank_line(StructureState& state) {
 void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
                     const StructureOptions& options, StructureState& state) {
   if (options.utf8) {
-    mark_section<Utf8Stepper>(first, end, info, options, state);
+    mark_section<Utf8Stepper, true>(first, end, info, options, state);
   } else {
-    mark_section<ByteStepper>(first, end, info, options, state);
+    mark_section<ByteStepper, true>(first, end, info, options, state);
+  }
+}
+
+void mark_structure_plain(const TextLine* first, const TextLine* end, LineInfo* info,
+                          const StructureOptions& options, StructureState& state) {
+  if (options.utf8) {
+    mark_section<Utf8Stepper, false>(first, end, info, options, state);
+  } else {
+    mark_section<ByteStepper, false>(first, end, info, options, state);
   }
 }
 

@@ -48,4 +48,9 @@ void structure_blank_line(StructureState& state);
 void mark_structure(const TextLine* first, const TextLine* end, LineInfo* info,
                     const StructureOptions& options, StructureState& state);
 
+// mark_structure() asking every rule of every line, without the shortcuts
+// that settle plain prose at once: the tests hold the two to each other.
+void mark_structure_plain(const TextLine* first, const TextLine* end, LineInfo* info,
+                          const StructureOptions& options, StructureState& state);
+
 }  // namespace kox

@@ -273,6 +273,7 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       .guess = options.guess,
       .cap = options.cap,
       .rest_prefix = affixes.item ? std::min(affixes.first_prefix_len, prefix) : -1,
+      .block_starts = options.structure,
   };
 
   // The width long words are cut to: none under k, nor under Report,
@@ -280,18 +281,24 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
   words.set_cut_width(options.keep_words || options.Report ? 0 : body_width);
   if (!build_word_list(paragraph, words, message)) return false;
   // Under k no word is cut, so none is too long to report either.
+  const bool cut = !options.keep_words && words.longest() > body_width;
   if (!options.keep_words &&
       !handle_long_words(paragraph, words, body_width, options.Report, message)) {
     return false;
   }
-  if (options.structure) glue_block_starts(paragraph, words, body_width, options.keep_words);
+  bool glued = false;
+  if (options.structure) {
+    // The pieces of cut words are marked on their texts again.
+    if (cut) mark_block_starts(paragraph, words);
+    glued = glue_block_starts(paragraph, words, body_width, options.keep_words);
+  }
   const UnitBreaking how{.body_width = body_width,
                          .keep_words = options.keep_words,
                          .just = options.just,
                          .fit = options.fit,
                          .last = options.last};
   bool broken = false;
-  if (needs_units(words, how)) {
+  if (needs_units(words, glued, how)) {
     broken = break_in_units(words, how, message);
   } else {
     broken = options.just ? break_justified(words, body_width, options.last, message)

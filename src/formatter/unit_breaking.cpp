@@ -7,16 +7,13 @@ namespace kox {
 
 namespace {
 
-// Breaks the units [from, to) as a paragraph of their own and sets the
-// break of each line's first word, `after` being the word that follows
+// Breaks `run`, units taken as a paragraph of their own, and sets the
+// break of each line's first word: unit k of the run is unit from + k,
+// whose first word is firsts[from + k]; `after` is the word that follows
 // the run (the word count at the end).
-bool break_run(WordList& words, const WordList& units, const ItemArray<WordIndex>& firsts,
-               std::size_t from, std::size_t to, WordIndex after, const UnitBreaking& how,
-               WordList& run, ErrorMessage& message) {
-  const std::size_t count = to - from;
-  run.clear();
-  if (!run.resize(count, message)) return false;
-  for (std::size_t k = 0; k < count; ++k) run[k] = units[from + k];
+bool break_run(WordList& words, WordList& run, const ItemArray<WordIndex>& firsts, std::size_t from,
+               WordIndex after, const UnitBreaking& how, ErrorMessage& message) {
+  const std::size_t count = run.size();
   const bool broken =
       how.just ? break_justified(run, how.body_width, how.last, message)
                : break_lines(run, how.body_width, {.fit = how.fit, .last = how.last}, message);
@@ -30,12 +27,8 @@ bool break_run(WordList& words, const WordList& units, const ItemArray<WordIndex
 
 }  // namespace
 
-bool needs_units(const WordList& words, const UnitBreaking& how) {
-  if (how.keep_words && words.longest() > how.body_width) return true;
-  for (const Word& w : words) {
-    if ((w.flags & WORD_GLUED) != 0) return true;
-  }
-  return false;
+bool needs_units(const WordList& words, bool glued, const UnitBreaking& how) {
+  return glued || (how.keep_words && words.longest() > how.body_width);
 }
 
 // E.g. body width 10 under k, the words [ab https://x.org/long cd ef]:
@@ -49,28 +42,64 @@ bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& mess
   // The units: each takes its first word's place and extra space, and the
   // natural length of its words.
   WordList units;
-  ItemArray<WordIndex> firsts;  // each unit's first word
-  if (!units.resize(count, message) || !firsts.reserve(count, message)) return false;
+  if (!units.resize(count, message)) return false;
   std::size_t unit_count = 0;
+  // Some unit is kept whole on its line: a word, or glued words, longer
+  // than the body.
+  bool wide = how.keep_words && words.longest() > how.body_width;
   for (std::size_t k = 0; k < count; ++k) {
     const Word& w = words[k];
     if (k > 0 && (w.flags & WORD_GLUED) != 0) {
-      units[unit_count - 1].len += gap_before(w) + w.len;
+      Word& unit = units[unit_count - 1];
+      unit.len += gap_before(w) + w.len;
+      wide = wide || (how.keep_words && unit.len > how.body_width);
       continue;
     }
     Word& unit = units[unit_count++];
     unit = w;
     unit.flags = w.flags & WORD_EXTRA_SPACE;
-    firsts.push_back(static_cast<WordIndex>(k), message);  // room was reserved
   }
   units.truncate(unit_count);
+  if (!wide) {
+    // The units are one run, broken where they stand; unit u begins at
+    // the u-th word that is not glued.
+    const bool broken =
+        how.just ? break_justified(units, how.body_width, how.last, message)
+                 : break_lines(units, how.body_width, {.fit = how.fit, .last = how.last}, message);
+    if (!broken) return false;
+    std::size_t line_start = 0;                 // the first word of the line being found
+    std::size_t next_line = units[0].break_at;  // the unit that begins the next line
+    for (std::size_t k = 1, u = 1; k < count; ++k) {
+      if ((words[k].flags & WORD_GLUED) != 0) continue;
+      if (u == next_line) {
+        words[line_start].break_at = static_cast<WordIndex>(k);
+        line_start = k;
+        next_line = units[u].break_at;
+      }
+      ++u;
+    }
+    words[line_start].break_at = static_cast<WordIndex>(count);
+    return true;
+  }
+  ItemArray<WordIndex> firsts;  // each unit's first word
+  if (!firsts.reserve(unit_count, message)) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k == 0 || (words[k].flags & WORD_GLUED) == 0) {
+      firsts.push_back(static_cast<WordIndex>(k), message);  // room was reserved
+    }
+  }
   WordList run;
   std::size_t from = 0;
   for (std::size_t u = 0; u <= unit_count; ++u) {
     const bool kept = u < unit_count && how.keep_words && units[u].len > how.body_width;
     if (u < unit_count && !kept) continue;
     const WordIndex at = u < unit_count ? firsts[u] : static_cast<WordIndex>(count);
-    if (u > from && !break_run(words, units, firsts, from, u, at, how, run, message)) return false;
+    if (u > from) {
+      run.clear();
+      if (!run.resize(u - from, message)) return false;
+      for (std::size_t k = 0; k < u - from; ++k) run[k] = units[from + k];
+      if (!break_run(words, run, firsts, from, at, how, message)) return false;
+    }
     if (kept) {
       Word& first = words[firsts[u]];
       first.flags |= WORD_KEPT_WHOLE;

@@ -19,9 +19,10 @@ struct UnitBreaking {
   bool last = false;
 };
 
-// Whether the words need breaking by units: some word is glued, or under
-// `keep_words` some word is longer than the body.
-bool needs_units(const WordList& words, const UnitBreaking& how);
+// Whether the words need breaking by units: some word is glued (`glued`,
+// as glue_block_starts() tells), or under `keep_words` some word is longer
+// than the body.
+bool needs_units(const WordList& words, bool glued, const UnitBreaking& how);
 
 // Sets break_at on the first word of every line. The first word of a unit
 // wider than the body (under `keep_words`) gets WORD_KEPT_WHOLE: its line

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formatter/safe_line_starts.h"
 #include "formatter/word_scanner.h"
 #include "support/byte_class.h"
 #include "support/unicode_properties.h"
@@ -218,9 +219,13 @@ bool holds(const TextLine& line, long count) {
 // space of the first and the sentence end of the second, so joins chain.
 // E.g. [A. B. Cole] makes the one word [A. B. Cole]; [ends.  Next] makes
 // [ends.], marked, and [Next] with an extra space.
-template <bool kColumns, bool kSentences>
+//
+// With kBlockStarts, a word whose text would start a block is marked, a
+// joined word for its whole text: [a.] is marked, [a. Next] is not; and
+// `marked` is set when any word was.
+template <bool kColumns, bool kSentences, bool kBlockStarts>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest_made) {
+                  long* const bytes, long& longest_made, bool& marked) {
   Word* out = words;
   // A local, which the stores of the words cannot change as far as the
   // compiler can tell, so that it stays in a register.
@@ -248,14 +253,23 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
                                         : word_is_capitalized<ByteStepper>(start, size)))) {
         if (skip == 1) {
           Word& p = out[-1];
+          const long before = kColumns ? bytes[out - words - 1] : p.len;
           p.len += 1 + len;
           if (kColumns) bytes[out - words - 1] += 1 + size;
           p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
+          if (kBlockStarts && starts_block(start - 1 - before, before + 1 + size)) {
+            p.flags |= WORD_STARTS_BLOCK;
+            marked = true;
+          }
           longest = std::max(longest, p.len);
           return;
         }
         flags |= WORD_EXTRA_SPACE;
       }
+    }
+    if (kBlockStarts && starts_block(start, end - start)) {
+      flags |= WORD_STARTS_BLOCK;
+      marked = true;
     }
     *out++ = new_word(len, flags, skip);
     if (kColumns) bytes[out - words - 1] = end - start;
@@ -319,6 +333,22 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
   return words.reserve(most + pieces, message);
 }
 
+// split_lines() with the modes of the paragraph.
+template <bool kBlockStarts>
+Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
+                  long* const bytes, long& longest, bool& marked, bool multi_byte) {
+  if (multi_byte) {
+    return paragraph.guess ? split_lines<true, true, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                   longest, marked)
+                           : split_lines<true, false, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                    longest, marked);
+  }
+  return paragraph.guess ? split_lines<false, true, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                  longest, marked)
+                         : split_lines<false, false, kBlockStarts>(paragraph, stop, words, bytes,
+                                                                   longest, marked);
+}
+
 }  // namespace
 
 bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessage& message) {
@@ -353,20 +383,20 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   words.keep_bytes(multi_byte);
   if (!words.resize(most, message)) return false;
   long longest = 0;
+  bool marked = false;
   long* const bytes = multi_byte ? words.byte_lengths() : nullptr;
   Word* const begin = words.begin();
   const Word* made = nullptr;
   // A paragraph of ASCII text alone takes the byte code under u as well:
   // every character of it is one byte, one column wide.
-  if (multi_byte) {
-    made = paragraph.guess ? split_lines<true, true>(paragraph, stop, begin, bytes, longest)
-                           : split_lines<true, false>(paragraph, stop, begin, bytes, longest);
+  if (paragraph.block_starts) {
+    made = split_lines<true>(paragraph, stop, begin, bytes, longest, marked, multi_byte);
   } else {
-    made = paragraph.guess ? split_lines<false, true>(paragraph, stop, begin, bytes, longest)
-                           : split_lines<false, false>(paragraph, stop, begin, bytes, longest);
+    made = split_lines<false>(paragraph, stop, begin, bytes, longest, marked, multi_byte);
   }
   words.truncate(static_cast<std::size_t>(made - words.begin()));
   words.set_longest(longest);
+  words.set_block_starts(marked);
   if (stop != paragraph.end) {
     const long line_pre = line_prefix(paragraph, *stop);
     error_set(message, "Line %ld shorter than <prefix> + <suffix> = %ld + %ld = %ld\n",

@@ -35,6 +35,9 @@ inline constexpr unsigned char WORD_KEPT_WHOLE = 16;
 // Under m: the word never begins an output line, so that no line starts
 // with what would read as the start of a new block.
 inline constexpr unsigned char WORD_GLUED = 32;
+// Under m: the word's text would start a block if a line began with it
+// (see starts_block()), marked as the words are made.
+inline constexpr unsigned char WORD_STARTS_BLOCK = 64;
 
 // Words are numbered from 0 in text order; the number of words stands for
 // "none" (after the last word).
@@ -84,6 +87,7 @@ class WordList {
     bytes_.clear();
     longest_ = 0;
     has_bytes_ = false;
+    block_starts_ = false;
   }
   // Makes the list `count` words long, the new ones unset; false (message
   // written, the words unchanged) when they cannot be held.
@@ -119,12 +123,18 @@ class WordList {
   long cut_width() const { return cut_width_; }
   void set_cut_width(long width) { cut_width_ = width; }
 
+  // Whether build_word_list() marked WORD_STARTS_BLOCK on a word (or on
+  // one that a join then took in): where it marked none, no word is glued.
+  bool block_starts() const { return block_starts_; }
+  void set_block_starts(bool any) { block_starts_ = any; }
+
  private:
   ItemArray<Word> words_;
   ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
   long longest_ = 0;
   long cut_width_ = 0;
   bool has_bytes_ = false;
+  bool block_starts_ = false;
 };
 
 // The natural length of the line made of the words [first, stop): the
@@ -147,6 +157,8 @@ struct ParagraphText {
   // affixes.prefix (-1: it does not): a list item's later lines keep only
   // the leader its first line shares with them.
   long rest_prefix = -1;
+  // Mark WORD_STARTS_BLOCK on the words as they are made.
+  bool block_starts = false;
 };
 
 // The prefix length of `line` in `paragraph`.

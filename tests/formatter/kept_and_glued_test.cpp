@@ -2,12 +2,18 @@
 // list items and line ends, through the reformatter's entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "formatter/output_lines.h"
 #include "formatter/safe_line_starts.h"
+#include "formatter/word_list.h"
+#include "support/block_markers.h"
+#include "support/byte_class.h"
 #include "testing/alloc_hook.h"
 #include "testing/alloc_sweep.h"
 #include "testing/toolkit.h"
@@ -122,6 +128,78 @@ TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
   }
 }
 
+// The test of starts_block() written from its definition alone, with no
+// look at the first byte before the rest.
+bool plain_starts_block(const std::string& word) {
+  const long bytes = static_cast<long>(word.size());
+  const char* text = word.data();
+  auto all = [&](char c) { return word.find_first_not_of(c) == std::string::npos; };
+  if (bytes == 0) return false;
+  return text[0] == '>' || text[0] == '|' || list_marker(text, 0, bytes).bytes == bytes ||
+         doc_tag_at(text, 0, bytes) || all('-') || all('=') || (bytes <= 6 && all('#')) ||
+         word == ".." || (bytes >= 3 && (word.starts_with("```") || word.starts_with("~~~"))) ||
+         entry_word(text, bytes);
+}
+
+// Random short words of the bytes that markers are made of, with letters
+// of both cases and a byte of [•] among them.
+TEST(SafeLineStartsTest, AgreesWithThePlainTest) {
+  std::mt19937 random(11);
+  const std::string alphabet = "-*+.)(#=>|`~@\\:_aivxZ09 \xE2\x80\xA2";
+  for (int round = 0; round < 50000; ++round) {
+    std::string word(random() % 6, ' ');
+    for (char& c : word) c = alphabet[random() % alphabet.size()];
+    if (random() % 8 == 0) word = "\xE2\x80\xA2" + word.substr(0, word.size() / 2);
+    ASSERT_EQ(starts_block(word.data(), static_cast<long>(word.size())), plain_starts_block(word))
+        << "[" << word << "]";
+  }
+}
+
+// build_word_list() marks the words that would start a block as it makes
+// them, joined words (under g) for their whole text; mark_block_starts()
+// finds them again on the texts of the finished words. Random paragraphs
+// of marker-like words, with and without g and multi-byte text, in lines
+// with a prefix, are marked alike both ways.
+TEST(SafeLineStartsTest, WordsAreMarkedAsTheirTextsSay) {
+  const char* const pieces[] = {
+      "a.",   "a)",   "1.", "12)", "(i)", "-",     "*",      "+",        "#",  "##",
+      "=",    "--",   ">x", "|",   "```", "~~~",   "@param", "\\return", "..", "\xE2\x80\xA2",
+      "Word", "end.", "A.", "B.",  "x",   "(see)", "漢字"};
+  std::mt19937 random(29);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> text(1 + random() % 4);
+    for (std::string& line : text) {
+      line = "> ";
+      const int count = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < count; ++i) {
+        line += pieces[random() % std::size(pieces)];
+        line += random() % 4 == 0 ? "  " : " ";
+      }
+      line += "z";
+    }
+    SCOPED_TRACE(::testing::PrintToString(text));
+    testing::TextLines lines(text);
+    const bool utf8 = random() % 2 == 0;
+    const ParagraphText paragraph{.first = lines.begin(),
+                                  .end = lines.end(),
+                                  .affixes = {2, 0},
+                                  .utf8 = utf8,
+                                  .guess = random() % 2 == 0,
+                                  .cap = random() % 4 == 0,
+                                  .block_starts = true};
+    WordList words;
+    ErrorMessage message;
+    ASSERT_TRUE(build_word_list(paragraph, words, message));
+    std::vector<unsigned char> made;
+    for (const Word& w : words) made.push_back(w.flags & WORD_STARTS_BLOCK);
+    mark_block_starts(paragraph, words);
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      EXPECT_EQ(made[k], words[k].flags & WORD_STARTS_BLOCK) << k;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 // At width 10 the best breaking of [see - the 1. list] is [see - the] and
 // [1. list], whose second line would read as a list item; under m [-]
 // and [1.] stay with the word before them.
@@ -153,6 +231,101 @@ TEST(SafeLineStartsTest, NoLineEndsLikeTheLastOrInABackslash) {
   EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see\nC:\\ for\nit\n");
   o.structure = false;
   EXPECT_EQ(format({{"see C:\\ for it"}, {}, o, {}}).text, "see C:\\\nfor it\n");
+}
+
+// The gluing written from its definition alone: every word's text read,
+// each tested in full. The paragraph's border word is its last word when
+// the paragraph has no suffix and that word holds no letter, digit or
+// byte beyond ASCII.
+std::vector<bool> glue_by_texts(const ParagraphText& paragraph, const WordList& words,
+                                long body_width, bool keep_words) {
+  std::string border;
+  if (paragraph.affixes.suffix == 0) {
+    const TextLine& last = paragraph.end[-1];
+    std::string line(last.text, static_cast<std::size_t>(last.length));
+    line.erase(line.find_last_not_of(" \r") + 1);
+    border = line.substr(line.rfind(' ') + 1);
+    for (const char c : border) {
+      if (static_cast<unsigned char>(c) >= 128 || byte_is_alnum(static_cast<unsigned char>(c))) {
+        border.clear();
+      }
+    }
+  }
+  WordTexts texts(paragraph);
+  std::vector<bool> glued;
+  bool after_bad_end = false;
+  long run = 0;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const Word& w = words[k];
+    const long bytes = words.bytes(k);
+    const std::string text(texts.next(w, bytes), static_cast<std::size_t>(bytes));
+    const long joined = run + gap_before(w) + w.len;
+    const bool entry = entry_word(text.data(), bytes);
+    const bool glue = k > 0 && (w.flags & WORD_CONTINUES) == 0 &&
+                      (after_bad_end || starts_block(text.data(), bytes)) &&
+                      (joined <= body_width || (keep_words && (after_bad_end || !entry)));
+    glued.push_back(glue);
+    run = glue ? joined : w.len;
+    after_bad_end = (text.back() == '\\' && (bytes == 1 || text[text.size() - 2] != '\\')) ||
+                    (!border.empty() && text == border);
+  }
+  return glued;
+}
+
+// glue_block_starts() reads the texts only where a line may end badly or
+// an entry's name decides, and otherwise goes by the marks made with the
+// words (made again on the pieces of cut words). Random paragraphs of
+// markers, entries' names, backslashes, border-like marks and long words,
+// with and without a suffix, under k and not, are glued alike both ways.
+TEST(SafeLineStartsTest, GluesAsEveryTextRead) {
+  const char* const pieces[] = {"word",    "Text",
+                                "a.",      "1.",
+                                "-",       "*",
+                                "x:",      "Args:",
+                                "self.x:", "C:\\",
+                                "\\",      "\\\\",
+                                "|",       "--",
+                                "=",       "#",
+                                "@param",  ">x",
+                                "```",     "(see)",
+                                "漢字",    "https://example.com/long/path",
+                                "a\\b",    "end."};
+  std::mt19937 random(31);
+  for (int round = 0; round < 4000; ++round) {
+    const bool suffix = random() % 4 == 0;
+    std::vector<std::string> text(1 + random() % 3);
+    for (std::string& line : text) {
+      const int count = 1 + static_cast<int>(random() % 7);
+      for (int i = 0; i < count; ++i) {
+        if (i > 0) line += random() % 5 == 0 ? "  " : " ";
+        line += pieces[random() % std::size(pieces)];
+      }
+      line += suffix ? " }" : random() % 6 == 0 ? " " : "";
+    }
+    SCOPED_TRACE(::testing::PrintToString(text));
+    testing::TextLines lines(text);
+    const bool keep_words = random() % 2 == 0;
+    const long width = 3 + static_cast<long>(random() % 20);
+    const ParagraphText paragraph{.first = lines.begin(),
+                                  .end = lines.end(),
+                                  .affixes = {0, suffix ? 2 : 0},
+                                  .utf8 = random() % 2 == 0,
+                                  .guess = random() % 2 == 0,
+                                  .block_starts = true};
+    WordList words;
+    ErrorMessage message;
+    ASSERT_TRUE(build_word_list(paragraph, words, message));
+    if (!keep_words && words.longest() > width) {
+      ASSERT_TRUE(handle_long_words(paragraph, words, width, false, message));
+      mark_block_starts(paragraph, words);
+    }
+    const std::vector<bool> want = glue_by_texts(paragraph, words, width, keep_words);
+    const bool any = glue_block_starts(paragraph, words, width, keep_words);
+    std::vector<bool> got;
+    for (const Word& w : words) got.push_back((w.flags & WORD_GLUED) != 0);
+    ASSERT_EQ(got, want) << "width " << width << (keep_words ? " k" : "");
+    ASSERT_EQ(any, std::find(want.begin(), want.end(), true) != want.end());
+  }
 }
 
 // A list item's later lines keep the first line's share of the prefix,

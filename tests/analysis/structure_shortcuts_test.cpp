@@ -1,0 +1,172 @@
+// mark_structure() settles plain prose lines without asking every rule and
+// reuses views made ahead; mark_structure_plain() asks every rule of every
+// line. On any text the two mark alike and leave the same state.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/paragraphs.h"
+#include "analysis/structure.h"
+#include "testing/toolkit.h"
+
+namespace kox {
+namespace {
+
+using testing::parse_set;
+
+void expect_same_state(const StructureState& a, const StructureState& b) {
+  EXPECT_EQ(a.fence_char, b.fence_char);
+  EXPECT_EQ(a.fence_length, b.fence_length);
+  EXPECT_EQ(a.code_may_start, b.code_may_start);
+  EXPECT_EQ(a.literal, b.literal);
+  EXPECT_EQ(a.prose_indent, b.prose_indent);
+  EXPECT_EQ(a.item_column, b.item_column);
+  EXPECT_EQ(a.in_comment, b.in_comment);
+  EXPECT_EQ(a.star_may_lead, b.star_may_lead);
+  EXPECT_EQ(a.star_text, b.star_text);
+  EXPECT_EQ(a.text_start, b.text_start);
+  EXPECT_EQ(a.html_comment, b.html_comment);
+}
+
+// Texts of a few sections made of pieces that the rules look for (markers,
+// fences, tables, headings and their underlines, trailers, headers and
+// entries, comments, gaps of two spaces, banners, mail headers, field
+// lists, labels before code, thematic breaks, HTML blocks and comments,
+// text glued to a comment mark, entries with deeper lines under them,
+// letters beyond ASCII, box drawing, right borders after a gap, lines
+// ending in a backslash) among plain words, at random indentations
+// and with shared leaders, so that prose lines stand next to every kind of
+// structure line.
+TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
+  const char* const pieces[] = {"word ",
+                                "Text ",
+                                "and ",
+                                "42 ",
+                                "- ",
+                                "* ",
+                                "+ ",
+                                "1. ",
+                                "a) ",
+                                "(i) ",
+                                "\u2022 ",
+                                "> ",
+                                ">>> ",
+                                "... ",
+                                "```",
+                                "~~~",
+                                "| ",
+                                "|---|",
+                                "--- ",
+                                "=== ",
+                                "~~~~~",
+                                "# ",
+                                "## ",
+                                "[a]: x ",
+                                "<div> ",
+                                ".. ",
+                                "::",
+                                ":",
+                                "Args:",
+                                "x: y ",
+                                "  ",
+                                "    ",
+                                "/* ",
+                                " */",
+                                "*/",
+                                "@param ",
+                                "\\",
+                                "Signed-off-by: A ",
+                                "Note:",
+                                "\"quoted\" ",
+                                "(see) ",
+                                "$ ",
+                                "e.g. ",
+                                "#",
+                                "Example:",
+                                "x.  Y ",
+                                "a  b  c",
+                                "=== Title === ",
+                                "*** ",
+                                "-*- C++ -*-===",
+                                "From ",
+                                "Subject: Hi ",
+                                "Name:   ",
+                                "Usage:",
+                                "IR output:",
+                                "See also:",
+                                "___",
+                                "***",
+                                "<!-- ",
+                                "-->",
+                                "<p>",
+                                "x = f(y) ",
+                                "name (int): ",
+                                "tail",
+                                "  a: the first ",
+                                "      more ",
+                                "мир ",
+                                "<pre>",
+                                "</pre> ",
+                                "</details> ",
+                                "[ ]  ",
+                                "///",
+                                "// ",
+                                "\\[",
+                                "`--a` ",
+                                "{x}",
+                                "Été ",
+                                "─── ",
+                                "   *",
+                                "   |",
+                                "C:\\",
+                                "net: fix it",
+                                "  9 (TAB), 10 (LF)"};
+  const char* const leaders[] = {"", "", "", "# ", " * ", "> ", "  ", "// ", "#", "//"};
+  std::mt19937 random(23);
+  const CharSetPtr body = parse_set("_A_a_0.,)]?");
+  const CharSetPtr quote = parse_set(">");
+  for (int round = 0; round < 20000; ++round) {
+    const bool utf8 = random() % 4 == 0;
+    const StructureOptions options{.body_chars = *body, .quote_chars = *quote, .utf8 = utf8};
+    const long repeat = static_cast<long>(random() % 3);
+    StructureState fast;
+    StructureState plain;
+    const int sections = 1 + static_cast<int>(random() % 3);
+    for (int s = 0; s < sections; ++s) {
+      const char* leader = leaders[random() % std::size(leaders)];
+      std::vector<std::string> text(1 + random() % 7);
+      for (std::string& line : text) {
+        line = leader + std::string(random() % 3 == 0 ? random() % 9 : 0, ' ');
+        const int count = 1 + static_cast<int>(random() % 5);
+        for (int i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+        if (random() % 6 == 0) line += "  ";
+      }
+      SCOPED_TRACE(::testing::PrintToString(text));
+      testing::TextLines lines(text);
+      std::vector<LineInfo> measured(lines.size(), LineInfo{});
+      split_paragraphs(lines.begin(), lines.end(),
+                       {.body_chars = *body, .repeat = repeat, .utf8 = utf8}, measured.data());
+      std::vector<LineInfo> by_fast = measured;
+      std::vector<LineInfo> by_plain = measured;
+      mark_structure(lines.begin(), lines.end(), by_fast.data(), options, fast);
+      mark_structure_plain(lines.begin(), lines.end(), by_plain.data(), options, plain);
+      for (std::size_t k = 0; k < text.size(); ++k) {
+        EXPECT_EQ(by_fast[k].flags, by_plain[k].flags) << k;
+        EXPECT_EQ(by_fast[k].prefix_len, by_plain[k].prefix_len) << k;
+        EXPECT_EQ(by_fast[k].item_prefix_len, by_plain[k].item_prefix_len) << k;
+      }
+      expect_same_state(fast, plain);
+      if (random() % 2 == 0) {
+        structure_blank_line(fast);
+        structure_blank_line(plain);
+      }
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace kox
