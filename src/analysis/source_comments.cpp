@@ -959,7 +959,10 @@ bool scan_source(const char* text, std::size_t size, SourceLanguage language, So
     bool marked = off;
     for (std::size_t j = c.first; j <= c.last; ++j) {
       const SourceLine& l = scan.lines[j];
-      license = license || names_license(text + l.begin, text + l.end);
+      // A license counts before the first code alone; both markers begin
+      // alike, so most lines are read for them once.
+      license = license || (!code_seen && names_license(text + l.begin, text + l.end));
+      if (!holds(text + l.begin, text + l.end, "kox: o")) continue;
       if (holds(text + l.begin, text + l.end, "kox: off")) {
         off = true;
         marked = true;

@@ -100,7 +100,9 @@ SourceLanguage detect_source_language(const char* text, std::size_t size) {
   for (const char* line = text; line < end;) {
     const char* line_end = static_cast<const char*>(std::memchr(line, '\n', end - line));
     if (line_end == nullptr) line_end = end;
-    if (perl_or_ruby_line(line, line_end)) return SourceLanguage::kHash;
+    if ((*line == '=' || *line == '_') && perl_or_ruby_line(line, line_end)) {
+      return SourceLanguage::kHash;
+    }
     const char* p = line;
     while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
     // Every vote starts with one of these bytes.
