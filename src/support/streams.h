@@ -106,7 +106,7 @@ struct OutStream {
   // are overwritten later).
   void fill(char c, std::size_t count) {
     if (count <= 8 && kCapacity - length >= 8) {
-      const std::uint64_t eight = 0x0101010101010101 * static_cast<unsigned char>(c);
+      const std::uint64_t eight = std::uint64_t{0x0101010101010101} * static_cast<unsigned char>(c);
       std::memcpy(buffer + length, &eight, 8);
       length += count;
     } else if (count > kCapacity - length) {

@@ -58,5 +58,24 @@ TEST(InStreamTest, AFailureAtTheEndComesAfterTheLastByte) {
   EXPECT_TRUE(empty.read_failed);
 }
 
+// Fills of a few bytes are one store of eight copies: every byte value,
+// those above 127 too, comes out as many times as asked, and the copies
+// past the count are overwritten by what follows.
+TEST(OutStreamTest, FillsGiveEachByteAsOftenAsAsked) {
+  std::string sink;
+  OutStream out;
+  outstream_open_string(out, &sink);
+  std::string want;
+  for (int c = 0; c < 256; ++c) {
+    const std::size_t count = static_cast<std::size_t>(c % 11);
+    out.fill(static_cast<char>(c), count);
+    out.put('|');
+    want.append(count, static_cast<char>(c));
+    want.push_back('|');
+  }
+  out.flush();
+  EXPECT_EQ(sink, want);
+}
+
 }  // namespace
 }  // namespace kox
