@@ -381,7 +381,17 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
     // A CR that ends the input is text.
     if (raw.cr_pending && !put_byte('\r', store, tabs, raw, message)) return false;
     if (collected_blank(store)) {
-      // A line of white space alone: its newline stays unread.
+      // A line of white space alone: its newline stays unread. Under
+      // structure its bytes are kept as they were read: the raw copy where
+      // cleaning changed them, else the spaces collected and held back.
+      if (options.structure) {
+        const TextStore& from = raw.copying ? section.raw_text : store;
+        const auto n = static_cast<std::size_t>(from.line_length());
+        const std::size_t held = raw.copying ? 0 : tabs.pending;  // spaces not stored
+        if (!section.blank_raw.resize(n + held, message)) return false;
+        if (n > 0) std::memcpy(section.blank_raw.begin(), from.line_start(), n);
+        if (held > 0) std::memset(section.blank_raw.begin() + n, ' ', held);
+      }
       store.discard_line();
       if (raw.copying) section.raw_text.discard_line();
       section.blank_crlf = raw.crlf;
@@ -429,6 +439,7 @@ bool read_section(InStream& in, const ReadOptions& options, Section& section,
   section.raw.clear();
   section.crlf.clear();
   section.blank_crlf = false;
+  section.blank_raw.clear();
   return read_lines(in, options, section, message) && fill_infos(section, message);
 }
 

@@ -31,6 +31,9 @@ struct Section {
   // Under `structure`: the blank line that ended the section, whose
   // newline is left unread, ended in CR LF.
   bool blank_crlf = false;
+  // Under `structure`: the white space of that blank line as it was read
+  // (empty for an empty line), which a fence or raw HTML block keeps.
+  ItemArray<char> blank_raw;
 };
 
 struct ReadOptions {

@@ -302,6 +302,7 @@ bool process_text(TextRun& run, long width, InStream& in, OutStream& out, ErrorM
     if (s.expel && c == '\n') {
       owed = started;
       blank_crlf = false;
+      work.section.blank_raw.clear();
       continue;
     }
     if (c != kEndOfInput && protected_line(c, in, characters.read)) {
@@ -314,6 +315,12 @@ bool process_text(TextRun& run, long width, InStream& in, OutStream& out, ErrorM
       continue;
     }
     if (c == '\n') {
+      // White space alone inside a fence or raw HTML is the block's.
+      ItemArray<char>& blank_raw = work.section.blank_raw;
+      if (!blank_raw.empty() && (structure.fence_char != 0 || structure.html_comment)) {
+        out.write(blank_raw.begin(), blank_raw.size());
+      }
+      blank_raw.clear();
       end_line(blank_crlf, out);
       blank_crlf = false;
       continue;
