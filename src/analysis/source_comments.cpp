@@ -622,6 +622,12 @@ struct Builder {
     }
   }
 
+  // Where the run of `mark` that ends at `end` begins, not before `from`.
+  std::size_t run_start(std::size_t from, std::size_t end, unsigned char mark) const {
+    while (end > from && static_cast<unsigned char>(t[end - 1]) == mark) --end;
+    return end;
+  }
+
   // The right border of a box: every line (of text or empty) of
   // [first, last] ends in the same run of `mark` after a space, and the
   // runs start in one column. Its length; 0 when some line ends otherwise;
@@ -635,8 +641,7 @@ struct Builder {
     if (first == last) return 0;
     for (std::size_t k = first; k <= last; ++k) {
       const std::size_t e = trimmed_end(k);
-      std::size_t b = e;
-      while (b > line(k).begin && static_cast<unsigned char>(t[b - 1]) == mark) --b;
+      const std::size_t b = run_start(line(k).begin, e, mark);
       if (b == e || b == line(k).begin || t[b - 1] != ' ') return 0;
       const long at = source_columns(t + line(k).begin, t + b);
       if (k == first) {
@@ -655,8 +660,7 @@ struct Builder {
   std::size_t unframed_end(std::size_t k, unsigned char mark) const {
     std::size_t e = text_end[k];
     if (mark == 0) return e;
-    std::size_t b = e;
-    while (b > text_begin[k] && static_cast<unsigned char>(t[b - 1]) == mark) --b;
+    std::size_t b = run_start(text_begin[k], e, mark);
     if (b == e || b == text_begin[k] || !is_blank(static_cast<unsigned char>(t[b - 1]))) return e;
     while (b > text_begin[k] && is_blank(static_cast<unsigned char>(t[b - 1]))) --b;
     return b;
@@ -665,8 +669,7 @@ struct Builder {
   // Line k ends in two or more of `mark` after a space.
   bool framed(std::size_t k, unsigned char mark) const {
     const std::size_t e = trimmed_end(k);
-    std::size_t b = e;
-    while (b > line(k).begin && static_cast<unsigned char>(t[b - 1]) == mark) --b;
+    const std::size_t b = run_start(line(k).begin, e, mark);
     return e - b >= 2 && b > line(k).begin && t[b - 1] == ' ';
   }
 

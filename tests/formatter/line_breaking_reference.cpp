@@ -21,6 +21,35 @@ void each_line(const WordList& words, std::size_t k, long width, Line&& line) {
 
 }  // namespace
 
+// The breaking of the words that makes the least total of the lines'
+// costs, line(k, stop, n) giving the cost of the line [k, stop), n long,
+// or -1 where it may not stand; no breaks where none can be made. Of
+// equal totals the longer line wins: the last one offered.
+template <class Cost>
+std::vector<std::size_t> least_total_breaks(const WordList& words, long width, Cost&& line) {
+  const std::size_t count = words.size();
+  // total[k]: the least total of the words from k to the end, -1 for none;
+  // next[k]: the line's end that gives it.
+  std::vector<std::int64_t> total(count + 1, -1);
+  std::vector<std::size_t> next(count + 1, count);
+  total[count] = 0;
+  for (std::size_t k = count; k-- > 0;) {
+    each_line(words, k, width, [&](std::size_t stop, long n) {
+      const std::int64_t cost = total[stop] < 0 ? -1 : line(k, stop, n);
+      if (cost < 0) return;
+      const std::int64_t sum = cost + total[stop];
+      if (total[k] < 0 || sum <= total[k]) {
+        total[k] = sum;
+        next[k] = stop;
+      }
+    });
+  }
+  if (total[0] < 0) return {};
+  std::vector<std::size_t> breaks;
+  for (std::size_t k = 0; k < count; k = next[k]) breaks.push_back(next[k]);
+  return breaks;
+}
+
 long plain_best_shortest_line(const WordList& words, long width, bool last) {
   const std::size_t count = words.size();
   if (count == 0) return width;
@@ -77,29 +106,13 @@ std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
     }
   }
   if (r < 0) return {};
-  // total[k]: the least sum of squared shortfalls of the words from k to
-  // the end with every counted line r or longer, -1 for none; next[k]:
-  // the line's end that gives it.
-  std::vector<std::int64_t> total(count + 1, -1);
-  std::vector<std::size_t> next(count + 1, count);
-  total[count] = 0;
-  for (std::size_t k = count; k-- > 0;) {
-    // Of equal sums the longer line wins: the last one offered.
-    each_line(words, k, width, [&](std::size_t stop, long n) {
-      const bool counted = stop != count || last;
-      if ((counted && n < r) || total[stop] < 0) return;
-      const std::int64_t shortfall = width - n;
-      const std::int64_t sum = (counted ? shortfall * shortfall : 0) + total[stop];
-      if (total[k] < 0 || sum <= total[k]) {
-        total[k] = sum;
-        next[k] = stop;
-      }
-    });
-  }
-  if (total[0] < 0) return {};
-  std::vector<std::size_t> breaks;
-  for (std::size_t k = 0; k < count; k = next[k]) breaks.push_back(next[k]);
-  return breaks;
+  // The sum of squared shortfalls, with every counted line r or longer.
+  return least_total_breaks(words, width, [&](std::size_t, std::size_t stop, long n) {
+    const bool counted = stop != count || last;
+    if (counted && n < r) return std::int64_t{-1};
+    const std::int64_t shortfall = width - n;
+    return counted ? shortfall * shortfall : std::int64_t{0};
+  });
 }
 
 std::vector<std::size_t> plain_justified_breaks(const WordList& words, long body_width, bool last) {
@@ -124,34 +137,21 @@ std::vector<std::size_t> plain_justified_breaks(const WordList& words, long body
     });
   }
   if (most[0] >= width) return {};
-  // total[k]: the least sum, over the counted lines, of the squares of the
-  // spaces added to each gap, spread as evenly as possible, with no line
-  // needing more than most[0]; -1 for none.
-  std::vector<std::int64_t> total(count + 1, -1);
-  std::vector<std::size_t> next(count + 1, count);
-  total[count] = 0;
-  for (std::size_t k = count; k-- > 0;) {
-    // Of equal sums the longer line wins: the last one offered.
-    each_line(words, k, width, [&](std::size_t stop, long n) {
-      if (need(k, stop, n) > most[0] || total[stop] < 0) return;
-      std::int64_t sum = total[stop];
-      if (stop != count || last) {
-        const auto gaps = static_cast<long>(stop - k - 1);
-        for (long g = 0; g < gaps; ++g) {
-          const std::int64_t added = (width - n) / gaps + (g < (width - n) % gaps ? 1 : 0);
-          sum += added * added;
-        }
+  // The sum, over the counted lines, of the squares of the spaces added
+  // to each gap, spread as evenly as possible, with no line needing more
+  // than most[0].
+  return least_total_breaks(words, width, [&](std::size_t k, std::size_t stop, long n) {
+    if (need(k, stop, n) > most[0]) return std::int64_t{-1};
+    std::int64_t sum = 0;
+    if (stop != count || last) {
+      const auto gaps = static_cast<long>(stop - k - 1);
+      for (long g = 0; g < gaps; ++g) {
+        const std::int64_t added = (width - n) / gaps + (g < (width - n) % gaps ? 1 : 0);
+        sum += added * added;
       }
-      if (total[k] < 0 || sum <= total[k]) {
-        total[k] = sum;
-        next[k] = stop;
-      }
-    });
-  }
-  if (total[0] < 0) return {};
-  std::vector<std::size_t> breaks;
-  for (std::size_t k = 0; k < count; k = next[k]) breaks.push_back(next[k]);
-  return breaks;
+    }
+    return sum;
+  });
 }
 
 }  // namespace kox::testing
