@@ -49,6 +49,18 @@ Marker marker_and_space(const char* text, long pos, long end) {
   return marker;
 }
 
+// The column of a bullet that stands alone on its line after spaces
+// ([  -]), or -1 when the line is not one.
+long lone_bullet_column(const TextLine& line) {
+  long pos = 0;
+  while (pos < line.length && line.text[pos] == ' ') ++pos;
+  long end = line.length;
+  while (end > pos && line.text[end - 1] == ' ') --end;
+  if (end != pos + 1) return -1;
+  const char c = line.text[pos];
+  return c == '-' || c == '*' || c == '+' ? pos : -1;
+}
+
 // Most lines begin with a word, which is no marker but a lower-case letter
 // followed by [.] or [)]: settled here, without the call.
 inline Marker item_marker(const char* text, long pos, long end) {
@@ -919,6 +931,13 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       if (!underline && opens_fence(v, state)) continue;
       if (!(run == Run::code && vacant) && !(run == Run::table && holds_bar(line))) run = Run::none;
       entry_min = vacant ? -1 : (underline ? v.indent : entry_min);
+      // A list item without text ([-] alone) ends with the blank line
+      // after it, so code after that is as deep as from its marker's
+      // column: [-], [], [    code] is code, as Markdown reads it.
+      if (vacant && state.item_column >= 0 && run != Run::code) {
+        const long bullet = lone_bullet_column(line);
+        if (bullet >= 0) state.prose_indent = bullet;
+      }
       state.code_may_start = true;
       previous_has_gaps = false;
       in_paragraph = false;
