@@ -16,7 +16,7 @@ checked:
   structure a structure line of the input is not kept (table below)
   wide      an output line is wider than the width (display columns, tabs
             to stops of 8) though it neither repeats an input line nor
-            holds a single word
+            holds a single word (after a list item's marker, if any)
   again     re-flowing the output with the same settings changes it
 
 Structure lines, found in the input after the leader of each line (quote
@@ -46,7 +46,8 @@ must come out byte for byte and in order, the last two must start a line
             [Token: value]; the header block at the start of a mail
   list      a list item: [-] [*] [+] [•], [1.] [1)] [a)] [(i)] and a space
   tag       a doc tag: [@word] or [\\word] (two letters or more: [@c] and
-            [\\p] are inline commands), [:word], a line of one or two
+            [\\p] are inline commands), [:word:] (a role such as
+            [:func:`x`] is inline markup, no tag), a line of one or two
             words and a colon ([Args:]) that begins a paragraph (after a
             blank line, a structure line or a [Name: value] line; [JPEG
             images:] ending a sentence is no tag), and the entries under
@@ -88,7 +89,9 @@ COMMENT_LEAD = re.compile(
     rb"[ \t]*(?:(?:>|/\*+!?|\*+|//[/!]?|#+|--)(?=[ \t\r]|$)[ \t]?)*")
 LIST_ITEM = re.compile(
     rb"([-*+]|\xe2\x80\xa2|\d{1,9}[.)]|[a-zA-Z][.)]|\((?:[ivxlc]+|\d+|[a-z])\))[ \t]+\S")
-DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]{2,}|:[A-Za-z][\w ]*:)(?:\W|$)")
+# A list item's marker, which stands before its text as a prefix does.
+ITEM_MARKER = re.compile(rb"^\s*(?:[-*+]|\d{1,9}[.)]|[a-z][.)]|\([0-9a-z]+\))\s+")
+DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]{2,}|:[A-Za-z][\w ]*:(?!`))(?:\W|$)")
 SECTION = re.compile(rb"[A-Z][A-Za-z]*( [A-Za-z]+)?:\r?$")
 EXAMPLE = re.compile(rb"(?:\w+ )?(?:[Ee]xamples?|[Uu]sage|[Oo]utput):\r?$")
 ENTRY = re.compile(rb"\*{0,2}[A-Za-z_][\w.]*(?:\s*\([^)]*\))?:(?:\s|$)")
@@ -332,7 +335,8 @@ def check(runner, path, kind, width):
         failures["structure"] = lost
     source_lines = set(lines_of(source))
     wide = [k + 1 for k, line in enumerate(lines_of(out))
-            if columns(line) > width and line not in source_lines and len(words(line)) > 1]
+            if columns(line) > width and line not in source_lines
+            and len(words(ITEM_MARKER.sub(b"", line))) > 1]
     if wide:
         failures["wide"] = "output lines %s" % wide[:5]
     if not error:

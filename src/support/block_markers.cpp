@@ -48,8 +48,17 @@ bool doc_tag_at(const char* text, long pos, long end) {
     return i < end ? static_cast<unsigned char>(text[i]) : 0;
   };
   const unsigned char c = at(pos);
-  return (c == '@' || c == '\\' || c == ':') && byte_is_letter(at(pos + 1)) &&
-         byte_is_letter(at(pos + 2));
+  if (!((c == '@' || c == '\\' || c == ':') && byte_is_letter(at(pos + 1)) &&
+        byte_is_letter(at(pos + 2)))) {
+    return false;
+  }
+  if (c != ':') return true;
+  // A role is inline markup, not a field: [:func:`x`], [:py:meth:`y`].
+  for (long i = pos + 1; byte_is_alnum(at(i)) || at(i) == '_' || at(i) == '-' || at(i) == ':';
+       ++i) {
+    if (at(i) == ':' && at(i + 1) == '`') return false;
+  }
+  return true;
 }
 
 long entry_name_end(const char* text, long pos, long end) {

@@ -120,10 +120,11 @@ TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
         "x:",  "self.size:", "Args:", "<div>", "</P>", "<table"}) {
     EXPECT_TRUE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
-  for (const char* word : {"-x",    "1.5",    "#1",  "#######", "~~",     "``",   "1234567890.",
-                           "*x",    "+1",     ".",   "x-",      "\\c",    "@x",   "A.",
-                           "e.g.",  "(x1)",   "...", "a:b",     "(int):", "x-y:", "<b>",
-                           "<pre>", "<divx>", "<p,", "<"}) {
+  for (const char* word :
+       {"-x",    "1.5",    "#1",  "#######", "~~",         "``",          "1234567890.",
+        "*x",    "+1",     ".",   "x-",      "\\c",        "@x",          "A.",
+        "e.g.",  "(x1)",   "...", "a:b",     "(int):",     "x-y:",        "<b>",
+        "<pre>", "<divx>", "<p,", "<",       ":func:`f`,", ":py:meth:`g`"}) {
     EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
 }
