@@ -828,6 +828,37 @@ Plain plain_line(const TextLine& line, const View& v, const View* next,
 // The runs of lines that pass through within a section.
 enum class Run : unsigned char { none, code, doctest, table };
 
+// A comment's leader that begins a line alone in its section: no other
+// line shows that it is shared, so it is known by its marks ([//], [--],
+// [::], [;], [%], up to four marks in all, then a space), and the lines that
+// re-flowing makes keep it, with the spaces after it as a shared prefix
+// keeps them. E.g. [//   a long remark] takes the prefix [//   ]. A [#]
+// line reads as a heading, a star is found by view_of(), [>] is a quote.
+void take_lone_leader(const TextLine& line, LineInfo& record) {
+  const char* text = line.text;
+  long pos = record.prefix_len;
+  while (pos < line.length && text[pos] == ' ') ++pos;
+  const char mark = pos < line.length ? text[pos] : 0;
+  long end = pos;
+  if (mark == '/' || mark == '-' || mark == ':') {
+    if (pos + 1 >= line.length || text[pos + 1] != mark) return;
+    end = pos + 2;
+    while (end < line.length && (text[end] == mark || (mark == '/' && text[end] == '!'))) ++end;
+  } else if (mark == ';' || mark == '%') {
+    while (end < line.length && text[end] == mark) ++end;
+  } else {
+    return;
+  }
+  if (end >= line.length || text[end] != ' ' || end - pos > 4) return;
+  while (end < line.length && text[end] == ' ') ++end;
+  long last = line.length - record.suffix_len;
+  while (last > end && text[last - 1] == ' ') --last;
+  // A line that ends in its mark as well is framed by it, a banner:
+  // [-- Setup --], [------ Date: parsing ------].
+  if (last <= end || text[last - 1] == mark) return;
+  record.prefix_len = static_cast<std::int32_t>(end);
+}
+
 // One pass over the lines, each read a few times at most (as the line
 // itself, as the next line of the one before, and by the section-wide
 // checks for mail and trailers). Worked example, the comment block
@@ -847,6 +878,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                   const StructureOptions& options, StructureState& state) {
   const long count = end - first;
   if (count == 0) return;
+  if (count == 1 && !(info[0].flags & (LINE_BODILESS | LINE_VERBATIM | LINE_INVISIBLE))) {
+    take_lone_leader(first[0], info[0]);
+  }
   state.star_may_lead = true;
   const bool mail = quoted_mail(first, info, count, options, state);
   const long trailers = trailer_start(first, info, count, state);

@@ -370,6 +370,24 @@ TEST(Structure, TrailersAndHeaders) {
   check_all(cases);
 }
 
+// A line alone in its section has no other line to share a prefix with:
+// a comment's leader is known by its marks, and a space must follow.
+TEST(Structure, LoneCommentLeader) {
+  const struct {
+    const char* line;
+    std::int32_t prefix_len;
+  } cases[] = {{"// a remark", 3}, {"//!  a remark", 5}, {"  --   a", 7},    {":: a", 3},
+               {";; a", 3},        {"% a", 2},           {"//a remark", 0},  {"/ a", 0},
+               {"- a remark", 0},  {"a // b", 0},        {"-- Setup --", 0}, {"----- a", 0},
+               {"-- ", 0}};
+  for (const auto& c : cases) {
+    const Classified result = classify({c.line});
+    EXPECT_EQ(result.infos.at(0).prefix_len, c.prefix_len) << c.line;
+  }
+  // Where another line shares the section, the measured prefix holds.
+  EXPECT_EQ(classify({"// a remark", "more of it"}).infos.at(0).prefix_len, 0);
+}
+
 TEST(Structure, DocTags) {
   const Case cases[] = {
       {"Doxygen tags that share [ * \\]",
