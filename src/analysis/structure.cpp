@@ -940,8 +940,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // Within a fence or HTML a line is as it stands even when the
       // section's affixes take all of it: [}] closing code after a line
       // that ends in [}] too.
-      const bool raw =
-          (state.fence_char != 0 && !closes_fence(v, state)) || state.html_comment || html_block;
+      // So is a table's delimiter row between its bars ([| ----- |]).
+      const bool raw = (state.fence_char != 0 && !closes_fence(v, state)) || state.html_comment ||
+                       html_block || (run == Run::table && holds_bar(line));
       if (raw || (!vacant &&
                   ((run == Run::code && v.depth >= code_threshold) || run == Run::doctest ||
                    (!mail && starts_doctest(v)) || (v.lead == 0 && rule_mark && !underline_due)))) {
@@ -1029,13 +1030,15 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                (run == Run::code && v.depth >= code_threshold)) {
     } else if (!underline && (opens_fence(v, state) || item_opens_fence(v, state))) {
       run = Run::none;
+    } else if (holds_bar(line) && k + 1 < count && is_delimiter(next)) {
+      // Before indented code: a table's bars may be its leader, so that
+      // an empty first cell ([|      | npm |]) reads as deep indentation.
+      run = Run::table;
     } else if (indented_code && !(entry_min >= 0 && is_entry(v))) {
       run = Run::code;
       code_threshold = state.prose_indent + (state.literal ? 1 : 4);
     } else if (!mail && starts_doctest(v)) {
       run = Run::doctest;
-    } else if (holds_bar(line) && k + 1 < count && is_delimiter(next)) {
-      run = Run::table;
     } else {
       run = Run::none;
       content = false;
