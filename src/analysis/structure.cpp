@@ -117,7 +117,7 @@ void follow_comment(const TextLine& line, long start, StructureState& state) {
 
 // Whether the last word of a leader, [token, lead), belongs to the body
 // though every line of the run shares it: a list marker ([- a], [- b]
-// share [- ]), doctest prompts, a fence. E.g. [>>> a = 1], [>>> b = 2].
+// share [- ]), doctest prompts, a fence, HTML. E.g. [>>> a = 1], [>>> b = 2].
 bool token_opens_body(const char* text, long token, long lead, long length,
                       const StructureState& state) {
   const long n = lead - token;
@@ -125,6 +125,12 @@ bool token_opens_body(const char* text, long token, long lead, long length,
   if (marker.bytes == n) return text[token] != '*' || !star_leads(text, token, state);
   if (n == 3 &&
       (std::memcmp(text + token, ">>>", 3) == 0 || std::memcmp(text + token, "...", 3) == 0)) {
+    return true;
+  }
+  // HTML ([<!--] that lines share with their [-->]) is Markdown's too.
+  if (n >= 2 && text[token] == '<' &&
+      (text[token + 1] == '!' || text[token + 1] == '/' ||
+       byte_is_letter(static_cast<Byte>(text[token + 1])))) {
     return true;
   }
   return n >= 3 && (text[token] == '`' || text[token] == '~') && text[token + 1] == text[token] &&
