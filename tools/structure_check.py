@@ -39,7 +39,7 @@ must come out byte for byte and in order, the last two must start a line
             (the spaces after a list item's marker or task box aside)
   heading   [#] to [######] and a space (Markdown), or a line underlined by
             [===] or [---] (both lines)
-  linkref   [id]: url
+  linkref   [id]: url, where it begins no paragraph
   html      Markdown: the lines of a block that starts with an HTML tag
   break     Markdown: a thematic break ([---], [***], [___], [* * *])
   trailer   the last paragraph of a commit or mail when every line is
@@ -255,7 +255,10 @@ def structure(text, kind):
                     keep("html", k)
                     k += 1
                 continue
-        if LINKREF.match(c) and line.indent <= 3:
+        # A definition cannot interrupt a paragraph: there it is text.
+        if LINKREF.match(c) and line.indent <= 3 and (
+                prev is None or prev.blank or taken[i - 1] or LINKREF.match(prev.content)
+                or ATX.match(prev.content)):
             keep("linkref", i)
             continue
         if LIST_ITEM.match(c):

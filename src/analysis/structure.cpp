@@ -463,16 +463,13 @@ long heading_level(const View& v) {
 // [[id]: url] and an HTML block line ([<div>], [</p>], [<!-- x -->],
 // [<?xml ...>]), both where they begin no paragraph; and the explicit
 // markup of reStructuredText ([.. note::], [.. _label:]), whose next line
-// is no argument of it. E.g. [[1]: http://x] passes, [[a] b], [<3 x],
-// [<https://x>] and [...] do not.
+// is no argument of it. E.g. [[1]: http://x] and [[1]:http://x] pass,
+// [[a] b], [<3 x], [<https://x>] and [...] do not.
 bool markup_line(const View& v) {
   if (v.indent <= 3 && v.at(v.start) == '[') {
     long i = v.start + 1;
     while (i < v.end && v.at(i) != ']' && v.at(i) != '[') ++i;
-    if (i > v.start + 1 && v.at(i) == ']' && v.at(i + 1) == ':' &&
-        (i + 2 == v.end || v.at(i + 2) == ' ')) {
-      return true;
-    }
+    if (i > v.start + 1 && v.at(i) == ']' && v.at(i + 1) == ':') return true;
   }
   if (v.at(v.start) == '<') {
     const Byte after = v.at(v.start + 1);
@@ -484,6 +481,13 @@ bool markup_line(const View& v) {
     return byte_is_letter(after) && (stop == ' ' || stop == '>' || stop == '/' || i == v.end);
   }
   return false;
+}
+
+// A link reference definition whose URL is on the next line: [[id]:]
+// alone.
+bool link_label_alone(const View& v) {
+  return v.end - v.start >= 4 && v.at(v.start) == '[' && v.at(v.end - 1) == ':' &&
+         v.at(v.end - 2) == ']' && markup_line(v);
 }
 
 // The HTML blocks that run past blank lines to their closing tag, as
@@ -903,8 +907,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   bool in_paragraph = false;  // the line before is prose that the next line may continue
   bool previous_has_gaps = false;
   Gaps previous_gaps;
-  bool underline_due = false;  // the line before was a title: an underline of [~] opens no fence
-  long code_threshold = 0;     // the depth that a run of code keeps
+  bool underline_due = false;    // the line before was a title: an underline of [~] opens no fence
+  bool destination_due = false;  // the line before was [[id]:] alone: this one holds its URL
+  long code_threshold = 0;       // the depth that a run of code keeps
   // The line before, when it is prose: a [Word:] line after one of the
   // form [Name: value] heads a field list. Read only for such a line.
   bool previous_prose = false;
@@ -1006,6 +1011,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
         k + 1 < count && !(info[k + 1].flags & LINE_BODILESS) && next.indent > v.indent;
     const bool underline = underline_due;
     underline_due = false;
+    const bool destination = destination_due;
+    destination_due = false;
 
     bool verbatim = true;
     bool term = false;    // a term of a definition list, its definition indented under it
@@ -1015,8 +1022,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                                v.depth >= state.prose_indent + (state.literal ? 1 : 4);
     const Plain plain =
         kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
-                k < trailers && k >= headers && !html_block && !state.html_comment && !aligned &&
-                !(spaced && glued_to_mark(line, record))
+                !destination && k < trailers && k >= headers && !html_block &&
+                !state.html_comment && !aligned && !(spaced && glued_to_mark(line, record))
             ? plain_line<Stepper>(line, v, k + 1 < count ? &next : nullptr, options.body_chars)
             : Plain::none;
     if (plain != Plain::none) {
@@ -1067,8 +1074,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       // lines are text there, and a line that re-flowing put first
       // would read otherwise the next time.
       // A block element's tag ([<div>], [</details>]) does.
-      const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) ||
+      const bool markup = (markup_line(v) && !(in_paragraph && !starts_next)) || destination ||
                           explicit_markup(v) || block_tag_at(v.text, v.start, v.end);
+      destination_due = markup && !destination && link_label_alone(v);
       // An HTML block outside any leader runs to the end of its section;
       // an HTML comment or raw block to its closer, which may end this
       // very line: [<!-- x -->] and then [```] opens a fence.
