@@ -41,6 +41,8 @@ must come out byte for byte and in order, the last two must start a line
             [===] or [---] (both lines)
   linkref   [id]: url, where it begins no paragraph
   html      Markdown: the lines of a block that starts with an HTML tag
+            after a blank line, to the next blank line (a comment to the
+            line that closes it)
   break     Markdown: a thematic break ([---], [***], [___], [* * *])
   trailer   the last paragraph of a commit or mail when every line is
             [Token: value]; the header block at the start of a mail
@@ -250,10 +252,14 @@ def structure(text, kind):
                 keep("break", i)
                 continue
             if HTML.match(c) and line.indent <= 3 and (prev is None or prev.blank):
+                # A comment ends at the line that closes it, other HTML
+                # blocks at a blank line.
                 k = i
                 while k < n and not lines[k].blank:
                     keep("html", k)
                     k += 1
+                    if c.startswith(b"<!--") and b"-->" in lines[k - 1].content:
+                        break
                 continue
         # A definition cannot interrupt a paragraph: there it is text.
         if LINKREF.match(c) and line.indent <= 3 and (

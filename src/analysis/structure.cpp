@@ -541,6 +541,19 @@ inline bool introduces_literal(const View& v) {
   return literal_directive_or_colons(v);
 }
 
+// An alert's marker, which stands alone on the first line of a quote:
+// [[!NOTE]], [[!WARNING]]; not [[!note] x] or [[!]].
+bool is_alert(const View& v) {
+  if (v.end - v.start < 4 || v.at(v.start) != '[' || v.at(v.start + 1) != '!' ||
+      v.at(v.end - 1) != ']') {
+    return false;
+  }
+  for (long i = v.start + 2; i < v.end - 1; ++i) {
+    if (!byte_is_upper(v.at(i))) return false;
+  }
+  return true;
+}
+
 // A banner: a line framed by runs of three or more of one mark at both
 // ends, the last run among the marks that close the line. It passes
 // through as a heading does. E.g. [=== Title ===], [*** Note ***] and,
@@ -1091,7 +1104,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field()) ||
                 back_to_label);
       verbatim = k >= trailers || heading || markup || setext || !text || aligned || header ||
-                 term || is_banner(v) || (spaced && glued_to_mark(line, record));
+                 term || is_banner(v) || is_alert(v) || (spaced && glued_to_mark(line, record));
     }
 
     if (verbatim) {

@@ -86,6 +86,14 @@ bool block_tag_at(const char* text, long pos, long end) {
       "search",  "section",  "summary", "table",    "tbody",    "td",         "tfoot",
       "th",      "thead",    "title",   "tr",       "track",    "ul"};
   if (pos >= end || text[pos] != '<') return false;
+  auto at = [&](long i) -> unsigned char {
+    return i < end ? static_cast<unsigned char>(text[i]) : 0;
+  };
+  if (at(pos + 1) == '?' ||
+      (at(pos + 1) == '!' && (at(pos + 2) == '[' || byte_is_upper(at(pos + 2)) ||
+                              (at(pos + 2) == '-' && at(pos + 3) == '-')))) {
+    return at(pos + 2) != '[' || (end - pos >= 9 && std::memcmp(text + pos, "<![CDATA[", 9) == 0);
+  }
   long i = pos + 1;
   if (i < end && text[i] == '/') ++i;
   long name_end = i;

@@ -34,11 +34,13 @@ long entry_name_end(const char* text, long pos, long end);
 // [:], [a:b] or [(int):].
 bool entry_word(const char* text, long bytes);
 
-// Whether a tag of an HTML block element, which Markdown lets break into
-// a paragraph, starts at `pos` in [text, end): [<] or [</], a name such as
+// Whether HTML that Markdown lets break into a paragraph starts at `pos`
+// in [text, end): the tag of a block element, [<] or [</], a name such as
 // div, details, p or table (in any case), then a space, [>], [/>] or the
-// end. E.g. [<div>], [</details>], [<p], [<TABLE class=x>]; not [<b>],
-// [<pre>] (which begins no paragraph-breaking block), [<divx>] or [<3].
+// end; or a comment [<!--], a processing instruction [<?], a declaration
+// [<!] and an upper-case letter, or [<![CDATA[]. E.g. [<div>], [</details>],
+// [<p], [<TABLE class=x>], [<!-- x -->], [<?php]; not [<b>], [<pre>]
+// (taken as a block only where no paragraph goes on), [<divx>] or [<3].
 bool block_tag_at(const char* text, long pos, long end);
 
 }  // namespace kox
