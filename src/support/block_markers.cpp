@@ -52,13 +52,20 @@ bool doc_tag_at(const char* text, long pos, long end) {
         byte_is_letter(at(pos + 2)))) {
     return false;
   }
-  if (c != ':') return true;
-  // A role is inline markup, not a field: [:func:`x`], [:py:meth:`y`].
-  for (long i = pos + 1; byte_is_alnum(at(i)) || at(i) == '_' || at(i) == '-' || at(i) == ':';
-       ++i) {
-    if (at(i) == ':' && at(i + 1) == '`') return false;
+  if (c == ':') {
+    // A role is inline markup, not a field: [:func:`x`], [:py:meth:`y`].
+    for (long i = pos + 1; byte_is_alnum(at(i)) || at(i) == '_' || at(i) == '-' || at(i) == ':';
+         ++i) {
+      if (at(i) == ':' && at(i + 1) == '`') return false;
+    }
   }
-  return true;
+  // The name ends the word, or a direction, type or colon follows it:
+  // [\param[in]], [@param {int}], [:raises:]; [@google-cloud/x] and
+  // [@user's] are text.
+  long i = pos + 1;
+  while (byte_is_letter(at(i))) ++i;
+  const unsigned char after = at(i);
+  return after == 0 || after == ' ' || after == '[' || after == '{' || after == ':';
 }
 
 long entry_name_end(const char* text, long pos, long end) {

@@ -114,18 +114,23 @@ TEST(KeepWordsTest, WideCharactersCountColumns) {
 
 TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
   for (const char* word :
-       {"-",        "*",       "+",     "1.",        "12)",        "123456789.", "#",     "######",
-        "=",        "===",     "--",    ">",         ">x",         "|",          "|a|",   "```",
-        "```sh",    "~~~",     "a)",    "(iv)",      "(a)",        "(12)",       "•",     "@param",
-        "\\return", ":raises", "..",    "x:",        "self.size:", "Args:",      "<div>", "</P>",
-        "<table",   "<!--",    "<?php", "<!DOCTYPE", "<![CDATA[x"}) {
+       {"-",          "*",          "+",           "1.",       "12)",      "123456789.", "#",
+        "######",     "=",          "===",         "--",       ">",        ">x",         "|",
+        "|a|",        "```",        "```sh",       "~~~",      "a)",       "(iv)",       "(a)",
+        "(12)",       "•",          "@param",      "\\return", ":raises",  "..",         "x:",
+        "self.size:", "Args:",      "<div>",       "</P>",     "<table",   "<!--",       "<?php",
+        "<!DOCTYPE",  "<![CDATA[x", "\\param[in]", "@return:", "@param{x}"}) {
     EXPECT_TRUE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
-  for (const char* word :
-       {"-x",  "1.5",        "#1",           "#######", "~~",  "``",    "1234567890.", "*x",
-        "+1",  ".",          "x-",           "\\c",     "@x",  "A.",    "e.g.",        "(x1)",
-        "...", "a:b",        "(int):",       "x-y:",    "<b>", "<pre>", "<divx>",      "<p,",
-        "<",   ":func:`f`,", ":py:meth:`g`", "<!",      "<!-", "<![x",  "<!x"}) {
+  for (const char* word : {"-x",          "1.5",        "#1",           "#######",
+                           "~~",          "``",         "1234567890.",  "*x",
+                           "+1",          ".",          "x-",           "\\c",
+                           "@x",          "A.",         "e.g.",         "(x1)",
+                           "...",         "a:b",        "(int):",       "x-y:",
+                           "<b>",         "<pre>",      "<divx>",       "<p,",
+                           "<",           ":func:`f`,", ":py:meth:`g`", "<!",
+                           "<!-",         "<![x",       "<!x",          "@google-cloud/x",
+                           "@types/node", "@user's",    "\\x.y"}) {
     EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
 }
