@@ -149,7 +149,11 @@ def structure(text, kind):
             taken[i] = True
             item = {"line": raws[i], "alone": raws[i].strip(), "start": None}[mode]
             if mode == "start":
-                item = lines[i].key(1 if len(lines[i].key(2)) < 2 else 2)
+                # The marker and the first word; the marker alone where
+                # the two are too long to share a line at the narrowest
+                # width checked, as [@link] and a long URL under k.
+                two = lines[i].key(2)
+                item = lines[i].key(1 if len(two) < 2 or len(b" ".join(two)) > 40 else 2)
             found[s].append((mode, item, i))
 
     n = len(lines)
