@@ -38,7 +38,8 @@ struct SourceRun {
   // so that words that happen to start alike are never taken as a prefix
   // (the comment's own leader is set aside before).
   CharSetPtr body_chars{};
-  TextRunPtr pipeline{};  // made under the pieces' settings
+  CharSetPtr protective_chars{};  // none: a comment's text never begins its line
+  TextRunPtr pipeline{};          // made under the pieces' settings
 
   const char* at(std::size_t offset) const { return text.begin() + offset; }
   const SourceLine& line(std::size_t k) const { return scan.lines[k]; }
@@ -47,8 +48,12 @@ struct SourceRun {
 // The settings of the runs over the pieces, put back when they end.
 class PieceSettings {
  public:
-  PieceSettings(Settings& s, CharSetPtr& body_chars) : s_(s), saved_(s), body_chars_(body_chars) {
+  PieceSettings(Settings& s, CharSetPtr& body_chars, CharSetPtr& protective_chars)
+      : s_(s), saved_(s), body_chars_(body_chars), protective_chars_(protective_chars) {
     std::swap(s.body_chars, body_chars_);
+    // Protection asks how a line of the file begins; the text of a
+    // comment begins after its leader ([# +log_file+ is ...]).
+    std::swap(s.protective_chars, protective_chars_);
     // A box's border is set aside before; a character that ends two
     // lines of a comment in one column is no border.
     if (s.suffix < 0) s.suffix = 0;
@@ -59,6 +64,7 @@ class PieceSettings {
   }
   ~PieceSettings() {
     std::swap(s_.body_chars, body_chars_);
+    std::swap(s_.protective_chars, protective_chars_);
     s_.suffix = saved_.suffix;
     s_.structure = saved_.structure;
     s_.keep_words = saved_.keep_words;
@@ -85,6 +91,7 @@ class PieceSettings {
   Settings& s_;
   Saved saved_;
   CharSetPtr& body_chars_;
+  CharSetPtr& protective_chars_;
 };
 
 // The text of line k of a piece: after its leader (or head), before its
@@ -262,10 +269,12 @@ bool process_source(Settings& settings, InStream& in, OutStream& out, ErrorMessa
     if (words == nullptr) return false;
     run.body_chars = charset_union(*settings.body_chars, *words, message);
     if (run.body_chars == nullptr) return false;
+    run.protective_chars = charset_parse("", message);
+    if (run.protective_chars == nullptr) return false;
   }
   std::size_t done = 0;  // offset of the first byte not written yet
   if (!run.scan.pieces.empty()) {
-    PieceSettings piece_settings(settings, run.body_chars);
+    PieceSettings piece_settings(settings, run.body_chars, run.protective_chars);
     run.pipeline = make_text_run(settings, message);
     if (run.pipeline == nullptr) return false;
     for (const CommentPiece& piece : run.scan.pieces) {
