@@ -514,10 +514,13 @@ struct Scanner {
 // ---------------------------------------------------------------------
 // From comment lines to pieces.
 
+// Whether a comment line holds text: a letter, a digit, a byte of a
+// character beyond ASCII, or a quote mark, since a quoted empty string is
+// text ([Defaults to], [""]) where rules and frames ([----], [*/]) are not.
 bool has_word_byte(const char* p, const char* end) {
   for (; p < end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (byte_is_alnum(c) || c >= 0x80) return true;
+    if (byte_is_alnum(c) || c >= 0x80 || c == '"' || c == '\'' || c == '`') return true;
   }
   return false;
 }
