@@ -93,7 +93,7 @@ LIST_ITEM = re.compile(
     rb"([-*+]|\xe2\x80\xa2|\d{1,9}[.)]|[a-zA-Z][.)]|\((?:[ivxlc]+|\d+|[a-z])\))[ \t]+\S")
 # A list item's marker, which stands before its text as a prefix does.
 ITEM_MARKER = re.compile(rb"^\s*(?:[-*+]|\d{1,9}[.)]|[a-z][.)]|\([0-9a-z]+\))\s+")
-DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z]{2,}(?=[ \t\[{:]|$)|:[A-Za-z][\w ]*:(?!`)(?:\W|$))")
+DOC_TAG = re.compile(rb"(?:[@\\][A-Za-z][A-Za-z0-9_]+(?=[ \t\[{:]|$)|:[A-Za-z][\w ]*:(?!`)(?:\W|$))")
 SECTION = re.compile(rb"[A-Z][A-Za-z]*( [A-Za-z]+)?:\r?$")
 EXAMPLE = re.compile(rb"(?:\w+ )?(?:[Ee]xamples?|[Uu]sage|[Oo]utput):\r?$")
 ENTRY = re.compile(rb"\*{0,2}[A-Za-z_][\w.]*(?:\s*\([^)]*\))?:(?:\s|$)")

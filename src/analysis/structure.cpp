@@ -363,6 +363,30 @@ struct Gaps {
   int count = 0;
 };
 
+// A line of a drawing, which no line of prose is: one with a gap (see
+// gaps_of()) and more marks than letters and digits, or one of three
+// words or more, eight marks or more and no letter or digit (a word of
+// marks alone, [`[\\-!"#$%&]`], is text that re-flowing set apart).
+// E.g. ASCII art, [ \_\ \/\  __/], [\ \____/\ \__/.\_\] and
+// [+------+     +-----+]; not [-h, --help   show help]. Bytes beyond
+// ASCII count as neither.
+bool is_drawing(const View& v, bool gap) {
+  long marks = 0;
+  long letters = 0;
+  long spaces = 0;
+  for (long i = v.start; i < v.end; ++i) {
+    const Byte c = v.at(i);
+    if (byte_is_alnum(c)) {
+      ++letters;
+    } else if (c == ' ') {
+      ++spaces;
+    } else if (c < 128) {
+      ++marks;
+    }
+  }
+  return gap ? marks > letters : marks >= 8 && letters == 0 && spaces >= 2;
+}
+
 bool ends_in_border(const char* p, const char* end) {
   for (; p < end; p += Utf8Stepper::step(p, end).length) {
     if (*p == ' ' || Utf8Stepper::letter_class(p, end) != CharClass::none) return false;
@@ -1003,6 +1027,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       continue;
     }
     const Gaps gaps = gaps_of<Stepper>(v);
+    // Most lines begin with a letter and have no gap: no drawing.
+    const bool drawing = (gaps.count > 0 || !byte_is_alnum(v.at(v.start))) && v.start < v.end &&
+                         is_drawing(v, gaps.count > 0);
     bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
     const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
     if constexpr (kFast) {
@@ -1035,7 +1062,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                                v.depth >= state.prose_indent + (state.literal ? 1 : 4);
     const Plain plain =
         kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
-                !destination && k < trailers && k >= headers && !html_block &&
+                !destination && !drawing && k < trailers && k >= headers && !html_block &&
                 !state.html_comment && !aligned && !(spaced && glued_to_mark(line, record))
             ? plain_line<Stepper>(line, v, k + 1 < count ? &next : nullptr, options.body_chars)
             : Plain::none;
@@ -1104,7 +1131,8 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                (!(in_paragraph && !starts_next) || (word_and_colon(v) && previous_field()) ||
                 back_to_label);
       verbatim = k >= trailers || heading || markup || setext || !text || aligned || header ||
-                 term || is_banner(v) || is_alert(v) || (spaced && glued_to_mark(line, record));
+                 term || is_banner(v) || is_alert(v) || drawing ||
+                 (spaced && glued_to_mark(line, record));
     }
 
     if (verbatim) {

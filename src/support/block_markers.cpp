@@ -48,8 +48,12 @@ bool doc_tag_at(const char* text, long pos, long end) {
     return i < end ? static_cast<unsigned char>(text[i]) : 0;
   };
   const unsigned char c = at(pos);
+  // The second character of a name after [@] may be a digit or [_]
+  // ([@X86_PC:] in kernel-doc); after [\\] it is a letter, as [\\x41] is
+  // an escape.
+  const unsigned char second = at(pos + 2);
   if (!((c == '@' || c == '\\' || c == ':') && byte_is_letter(at(pos + 1)) &&
-        byte_is_letter(at(pos + 2)))) {
+        (byte_is_letter(second) || (c == '@' && (byte_is_digit(second) || second == '_'))))) {
     return false;
   }
   if (c == ':') {
@@ -59,11 +63,11 @@ bool doc_tag_at(const char* text, long pos, long end) {
       if (at(i) == ':' && at(i + 1) == '`') return false;
     }
   }
-  // The name ends the word, or a direction, type or colon follows it:
-  // [\param[in]], [@param {int}], [:raises:]; [@google-cloud/x] and
-  // [@user's] are text.
+  // The name (letters, digits, [_]) ends the word, or a direction, type
+  // or colon follows it: [\param[in]], [@param {int}], [@num_cmds:],
+  // [:raises:]; [@google-cloud/x] and [@user's] are text.
   long i = pos + 1;
-  while (byte_is_letter(at(i))) ++i;
+  while (byte_is_alnum(at(i)) || at(i) == '_') ++i;
   const unsigned char after = at(i);
   return after == 0 || after == ' ' || after == '[' || after == '{' || after == ':';
 }

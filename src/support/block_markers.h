@@ -19,10 +19,11 @@ struct Marker {
 Marker list_marker(const char* text, long pos, long end);
 
 // Whether a doc tag starts at `pos` in [text, end): [@word], [\word] or
-// [:word], the word two letters or more, since one-letter commands such
-// as [\c] and [\n] stand inside the text. E.g. [@param], [\return],
-// [:raises]; not [@ x], [\c], [::], a role such as [:func:`x`], nor a
-// name followed by other marks ([@types/node], [@user's]).
+// [:word], the word two characters or more, letters but for digits and
+// [_] after [@], since one-letter commands such as [\c] and [\n] stand
+// inside the text. E.g. [@param], [@X86_PC:], [\return], [:raises]; not
+// [@ x], [\c], [\x41], [::], a role such as [:func:`x`], nor a name
+// followed by other marks ([@types/node], [@user's]).
 bool doc_tag_at(const char* text, long pos, long end);
 
 // The end of an entry's name at `pos` in [text, end): letters, digits,

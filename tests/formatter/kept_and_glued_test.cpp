@@ -113,13 +113,48 @@ TEST(KeepWordsTest, WideCharactersCountColumns) {
 }
 
 TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
-  for (const char* word :
-       {"-",          "*",          "+",           "1.",       "12)",      "123456789.", "#",
-        "######",     "=",          "===",         "--",       ">",        ">x",         "|",
-        "|a|",        "```",        "```sh",       "~~~",      "a)",       "(iv)",       "(a)",
-        "(12)",       "•",          "@param",      "\\return", ":raises",  "..",         "x:",
-        "self.size:", "Args:",      "<div>",       "</P>",     "<table",   "<!--",       "<?php",
-        "<!DOCTYPE",  "<![CDATA[x", "\\param[in]", "@return:", "@param{x}"}) {
+  for (const char* word : {"-",
+                           "*",
+                           "+",
+                           "1.",
+                           "12)",
+                           "123456789.",
+                           "#",
+                           "######",
+                           "=",
+                           "===",
+                           "--",
+                           ">",
+                           ">x",
+                           "|",
+                           "|a|",
+                           "```",
+                           "```sh",
+                           "~~~",
+                           "a)",
+                           "(iv)",
+                           "(a)",
+                           "(12)",
+                           "•",
+                           "@param",
+                           "\\return",
+                           ":raises",
+                           "..",
+                           "x:",
+                           "self.size:",
+                           "Args:",
+                           "<div>",
+                           "</P>",
+                           "<table",
+                           "<!--",
+                           "<?php",
+                           "<!DOCTYPE",
+                           "<![CDATA[x",
+                           "\\param[in]",
+                           "@return:",
+                           "@param{x}",
+                           "@num_of_cmds:",
+                           "@X86_PC:"}) {
     EXPECT_TRUE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
   for (const char* word : {"-x",          "1.5",        "#1",           "#######",
@@ -130,7 +165,7 @@ TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
                            "<b>",         "<pre>",      "<divx>",       "<p,",
                            "<",           ":func:`f`,", ":py:meth:`g`", "<!",
                            "<!-",         "<![x",       "<!x",          "@google-cloud/x",
-                           "@types/node", "@user's",    "\\x.y"}) {
+                           "@types/node", "@user's",    "\\x.y",        "\\x41"}) {
     EXPECT_FALSE(starts_block(word, static_cast<long>(std::string(word).size()))) << word;
   }
 }
