@@ -363,20 +363,31 @@ struct Gaps {
   int count = 0;
 };
 
-// A line of a drawing, which no line of prose is: one with a gap (see
-// gaps_of()) and more marks than letters and digits, or one of three
+// A line of a drawing, which no line of prose is: one that begins with a
+// mark (see begins_drawing(), which the caller asks) and has a gap (see gaps_of()) and more marks
+// than letters and digits, or one of three
 // words or more, eight marks or more and no letter or digit (a word of
 // marks alone, [`[\\-!"#$%&]`], is text that re-flowing set apart).
 // E.g. ASCII art, [ \_\ \/\  __/], [\ \____/\ \__/.\_\] and
 // [+------+     +-----+]; not [-h, --help   show help]. Bytes beyond
 // ASCII count as neither.
+// Whether a line that begins with `c` may be a drawing: a mark, but not
+// one that begins many lines of prose, a list item or a quote ([*], [(],
+// [[], [-], [>], quotes). Most lines begin with a letter.
+bool begins_drawing(Byte c) {
+  return c != 0 && c < 128 && !byte_is_alnum(c) && std::strchr("*([->\"'`", c) == nullptr;
+}
+
 bool is_drawing(const View& v, bool gap) {
   long marks = 0;
   long letters = 0;
   long spaces = 0;
-  for (long i = v.start; i < v.end; ++i) {
-    const Byte c = v.at(i);
+  for (const char* p = v.text + v.start; p < v.text + v.end; ++p) {
+    const auto c = static_cast<Byte>(*p);
     if (byte_is_alnum(c)) {
+      // Without a gap, the first letter settles it: most lines that
+      // begin with a mark are prose, [(see below)].
+      if (!gap) return false;
       ++letters;
     } else if (c == ' ') {
       ++spaces;
@@ -384,7 +395,7 @@ bool is_drawing(const View& v, bool gap) {
       ++marks;
     }
   }
-  return gap ? marks > letters : marks >= 8 && letters == 0 && spaces >= 2;
+  return gap ? marks > letters : marks >= 8 && spaces >= 2;
 }
 
 bool ends_in_border(const char* p, const char* end) {
@@ -740,7 +751,9 @@ bool is_entry(const View& v) {
 // Rule 7, doc tags (see doc_tag_at()) after the indentation: [@param x],
 // [\return y], [:raises E:].
 bool starts_doc_tag(const View& v) {
-  return doc_tag_at(v.text, v.start, v.end);
+  // Settled here for the lines that begin with a letter, most of them.
+  const Byte c = v.at(v.start);
+  return (c == '@' || c == '\\' || c == ':') && doc_tag_at(v.text, v.start, v.end);
 }
 
 // Rule 6 over the whole section: the lines of [Token: value] form at its
@@ -1027,9 +1040,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       continue;
     }
     const Gaps gaps = gaps_of<Stepper>(v);
-    // Most lines begin with a letter and have no gap: no drawing.
-    const bool drawing = (gaps.count > 0 || !byte_is_alnum(v.at(v.start))) && v.start < v.end &&
-                         is_drawing(v, gaps.count > 0);
+    const bool drawing = begins_drawing(v.at(v.start)) && is_drawing(v, gaps.count > 0);
     bool aligned = previous_has_gaps && share_column(previous_gaps, gaps);
     const View next = k + 1 < count ? view_of(first[k + 1], info[k + 1], state) : View{};
     if constexpr (kFast) {
