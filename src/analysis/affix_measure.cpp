@@ -54,21 +54,25 @@ struct Run {
 // that ends a prefix is dropped from it when it holds such a mark and, on
 // some line, goes on right after the prefix. E.g. [> [x] one] and
 // [> [y] two] give [> ], not [> []; [`--a`] and [`--b`] give [], not
-// [`--].
+// [`--]. So do the dashes of options and the signs of numbers: [# --all
+// x] and [# --any y] give [# ], not [# --]; [+-inf] and [+-nan] give [].
 bool marks_inline(char c) {
   return c == '[' || c == '(' || c == '!' || c == '*' || c == '_' || c == '`' || c == '"' ||
-         c == '\'' || c == '<' || c == '{' || c == '~';
+         c == '\'' || c == '<' || c == '{' || c == '~' || c == '-' || c == '+';
 }
 
 template <class Stepper>
 long before_inline_marks(const Run<Stepper>& run, long start, long candidate) {
   long marks = candidate;
   bool inline_mark = false;
+  bool dashes = true;
   while (marks > start && run.ref[marks - 1] != ' ') {
     inline_mark = inline_mark || marks_inline(run.ref[marks - 1]);
+    dashes = dashes && run.ref[marks - 1] == '-';
     --marks;
   }
-  if (!inline_mark) return candidate;
+  // Dashes that begin the lines lead a comment ([--text] in Lua).
+  if (!inline_mark || (dashes && marks == start)) return candidate;
   for (const TextLine* line = run.first; line != run.end; ++line) {
     if (candidate < line->length && line->text[candidate] != ' ') return marks;
   }

@@ -181,6 +181,11 @@ TEST(AffixMeasure, DocTagsAndBordersUnderStructure) {
       {{{"*killall* kills", "*or sockets"}, "_A_a", false, 0, 0, 1, 0}, 0, 0},
       {{{"`--one`", "`--two` x"}, "_A_a", false, 0, 0, 3, 0}, 0, 0},
       {{{"> `--one`", "> `--two`"}, "_A_a", false, 0, 0, 5, 1}, 2, 0},
+      {{{"# --all one", "# --any two"}, "_A_a", false, 0, 0, 4, 0}, 2, 0},
+      {{{"+-inf + x", "+-inf => y"}, "_A_a", false, 0, 0, 2, 0}, 0, 0},
+      {{{"-- one", "-- two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
+      {{{"--one", "--two"}, "_A_a", false, 0, 0, 2, 0}, 2, 0},
+      {{{"- one", "- two"}, "_A_a", false, 0, 0, 2, 0}, 2, 0},
       {{{"// one", "// two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       {{{"** one", "** two"}, "_A_a", false, 0, 0, 3, 0}, 3, 0},
       // Glued to words of other widths: no suffix.
