@@ -39,10 +39,11 @@ bool entry_word(const char* text, long bytes);
 // Whether HTML that Markdown lets break into a paragraph starts at `pos`
 // in [text, end): the tag of a block element, [<] or [</], a name such as
 // div, details, p or table (in any case), then a space, [>], [/>] or the
-// end; or a comment [<!--], a processing instruction [<?], a declaration
-// [<!] and an upper-case letter, or [<![CDATA[]. E.g. [<div>], [</details>],
-// [<p], [<TABLE class=x>], [<!-- x -->], [<?php]; not [<b>], [<pre>]
-// (taken as a block only where no paragraph goes on), [<divx>] or [<3].
+// end; the opening tag of a raw block ([<pre>], [<script>], [<style>],
+// [<textarea>]); or a comment [<!--], a processing instruction [<?], a
+// declaration [<!] and an upper-case letter, or [<![CDATA[]. E.g. [<div>],
+// [</details>], [<p], [<TABLE class=x>], [<pre>], [<!-- x -->], [<?php];
+// not [<b>], [</pre>], [<divx>] or [<3].
 bool block_tag_at(const char* text, long pos, long end);
 
 }  // namespace kox

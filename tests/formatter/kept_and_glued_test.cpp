@@ -150,6 +150,8 @@ TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
                            "<?php",
                            "<!DOCTYPE",
                            "<![CDATA[x",
+                           "<pre>",
+                           "<script>",
                            "\\param[in]",
                            "@return:",
                            "@param{x}",
@@ -162,7 +164,7 @@ TEST(SafeLineStartsTest, WordsThatWouldStartABlock) {
                            "+1",          ".",          "x-",           "\\c",
                            "@x",          "A.",         "e.g.",         "(x1)",
                            "...",         "a:b",        "(int):",       "x-y:",
-                           "<b>",         "<pre>",      "<divx>",       "<p,",
+                           "<b>",         "</pre>",     "<divx>",       "<p,",
                            "<",           ":func:`f`,", ":py:meth:`g`", "<!",
                            "<!-",         "<![x",       "<!x",          "@google-cloud/x",
                            "@types/node", "@user's",    "\\x.y",        "\\x41"}) {
