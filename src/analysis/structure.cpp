@@ -916,8 +916,8 @@ enum class Run : unsigned char { none, code, doctest, table };
 // and [Title] over [=====] are not.
 template <class Stepper>
 bool continues_prose(const TextLine& line, const LineInfo& record, const View& v,
-                     const TextLine* next, const LineInfo* next_record, bool spaced, bool bar,
-                     const StructureState& state) {
+                     const TextLine* next, const LineInfo* next_record, bool spaced,
+                     LineFinder& bars, long k, const StructureState& state) {
   const Byte c = v.at(v.start);
   if (!byte_is_upper(c) &&
       !(byte_is_lower(c) && v.at(v.start + 1) != '.' && v.at(v.start + 1) != ')')) {
@@ -925,7 +925,7 @@ bool continues_prose(const TextLine& line, const LineInfo& record, const View& v
   }
   const char last = v.text[v.end - 1];
   if (last == ':' || last == '\\' || (next != nullptr && ends_in_two_spaces(line)) ||
-      code_at_depth(v.depth, state) || (spaced && glued_to_mark(line, record)) || bar) {
+      code_at_depth(v.depth, state) || (spaced && glued_to_mark(line, record)) || bars.holds(k)) {
     return false;
   }
   if (next != nullptr) {
@@ -1006,7 +1006,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
           entry_min < 0 && !html_block && !state.html_comment && !underline_due && k < trailers &&
           k >= headers &&
           continues_prose<Stepper>(line, record, v, k + 1 < count ? &first[k + 1] : nullptr,
-                                   k + 1 < count ? &info[k + 1] : nullptr, spaced, bars.holds(k),
+                                   k + 1 < count ? &info[k + 1] : nullptr, spaced, bars, k,
                                    state)) {
         if (state.in_comment && closers.holds(k)) follow_comment(line, v.start, state);
         follow_star_text(line, state);
