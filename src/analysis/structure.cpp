@@ -911,9 +911,10 @@ enum class Run : unsigned char { none, code, doctest, table };
 // the rules), ends in no [:] or [\], has no gap of two spaces, and the
 // line holds no [|] (no table row); no hard break ends it, its depth opens
 // no code and no comment mark has its text glued to it; the next line
-// ends in no [=], [-] or [~], so it underlines nothing. E.g. [The one
-// user created] is such a line, [* Fix it], [Returns:], [a) x], [x  y]
-// and [Title] over [=====] are not.
+// ends in no [=], [-] or [~], so it underlines nothing. `k` is the line's
+// place in its section, and `bars` tells which lines hold a [|]. E.g.
+// [The one user created] is such a line, [* Fix it], [Returns:], [a) x],
+// [x  y] and [Title] over [=====] are not.
 template <class Stepper>
 bool continues_prose(const TextLine& line, const LineInfo& record, const View& v,
                      const TextLine* next, const LineInfo* next_record, bool spaced,
@@ -929,6 +930,8 @@ bool continues_prose(const TextLine& line, const LineInfo& record, const View& v
     return false;
   }
   if (next != nullptr) {
+    // The last byte of the next line's body, where view_of() ends it: an
+    // underline is made of it alone.
     const long prefix = next_record->prefix_len < 0              ? 0
                         : next_record->prefix_len < next->length ? next_record->prefix_len
                                                                  : next->length;
