@@ -235,6 +235,21 @@ long longest_line(const WordList& words) {
   return longest;
 }
 
+// Whether the words, at least one, fit on one line of `width`: then
+// breaking them by the shortest line and the least shortfall makes them
+// one line (a breaking in two or more has a shorter line, and a final
+// line costs nothing), so that under structure, where most list items
+// are paragraphs of one line, they are not searched. E.g. [ab cd] (5 columns)
+// fits width 5; [ab.  Cd] with its extra space (7) does not fit 6. Stops
+// as soon as they do not.
+bool fits_one_line(const WordList& words, long width) {
+  long n = words[0].len;
+  for (std::size_t k = 1; k < words.size() && n <= width; ++k) {
+    n += gap_before(words[k]) + words[k].len;
+  }
+  return n <= width;
+}
+
 // Writes every output line of the paragraph, broken into lines.
 template <bool kBytes>
 void write_lines(const Layout& layout, const ParagraphText& paragraph, const WordList& words,
@@ -300,10 +315,14 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
   bool broken = false;
   if (needs_units(words, glued, how)) {
     broken = break_in_units(words, how, message);
+  } else if (options.just) {
+    broken = break_justified(words, body_width, options.last, message);
+  } else if (options.structure && !options.fit && !words.empty() &&
+             fits_one_line(words, body_width)) {
+    words[0].break_at = static_cast<WordIndex>(words.size());
+    broken = true;
   } else {
-    broken = options.just ? break_justified(words, body_width, options.last, message)
-                          : break_lines(words, body_width,
-                                        {.fit = options.fit, .last = options.last}, message);
+    broken = break_lines(words, body_width, {.fit = options.fit, .last = options.last}, message);
   }
   if (!broken) return false;
 
