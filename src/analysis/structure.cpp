@@ -104,6 +104,8 @@ void follow_star_text(const TextLine& line, StructureState& state) {
 // Follows C comments from line to line: a body beginning [/*] opens one
 // unless a [*/] follows on the line; a line holding [*/] closes it.
 void follow_comment(const TextLine& line, long start, StructureState& state) {
+  // Most lines neither continue nor open a comment.
+  if (!state.in_comment && !(start < line.length && line.text[start] == '/')) return;
   auto closes = [&](long from) {
     const char* end = line.text + line.length;
     return from < line.length && find_pair(line.text + from, end, '*', '/') != end;
@@ -817,6 +819,32 @@ bool ends_in_two_spaces(const TextLine& line) {
   return line.length >= 2 && line.text[line.length - 1] == ' ' && line.text[line.length - 2] == ' ';
 }
 
+// Rule 2, indented code: where code may start (after a blank line, a
+// line ending in [::] or a label such as [Example:]), a line indented four
+// columns deeper than the prose before it, or after [::] any amount
+// deeper. E.g. after [Intro] at depth 0 and a blank line, [    x = 1] at
+// depth 4 is code and [   x] at depth 3 is not.
+bool code_at_depth(long depth, const StructureState& state) {
+  return state.code_may_start && state.prose_indent >= 0 &&
+         depth >= state.prose_indent + (state.literal ? 1 : 4);
+}
+
+// A leader that reaches past the measured prefix (a comment's star after
+// it, more of its mark) becomes the line's prefix, with one space after it.
+void take_leader(const View& v, LineInfo& record) {
+  if (v.lead > record.prefix_len) {
+    record.prefix_len = v.text[v.lead] == ' ' ? v.lead + 1 : v.lead;
+  }
+}
+
+// After a line of prose or another line at its own depth (no code): code
+// is measured from its depth, and a line at or left of the last list
+// item's marker ends the list.
+void follow_prose_depth(const View& v, StructureState& state) {
+  state.prose_indent = v.depth;
+  if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
+}
+
 // What view_of() reads of the state, and only where a [*] makes it
 // (View::read_state). The view of the next line, made ahead for the rules
 // about neighbours, serves as the line's own view when it read none of
@@ -885,6 +913,65 @@ Plain plain_line(const TextLine& line, const View& v, const View* next,
   return Plain::prose;
 }
 
+// Tells, line by line from the front of a section, whether a line holds a
+// byte (`byte` alone) or a pair of bytes (`byte`, then `second`). Lines
+// that follow each other in memory, one terminator between them (a
+// section's lines are mostly stored so), are searched as one text, so
+// that a section where the bytes are rare takes a search or two instead
+// of one a line; the terminator matches neither byte. E.g. for [*/] over
+// [ * a], [ * b */], [x]: asked for line 0, one search finds line 1, and
+// lines 0 and 1 are answered from it; asked for line 2, a search from
+// there finds nothing.
+class LineFinder {
+ public:
+  LineFinder(const TextLine* first, long count, char byte, char second = 0)
+      : first_(first), count_(count), byte_(byte), second_(second) {}
+
+  // Whether line k holds the byte or pair; k never goes back.
+  bool holds(long k) {
+    if (k > found_) find_from(k);
+    return k == found_;
+  }
+
+ private:
+  const char* search(const char* from, const char* to) const {
+    if (second_ == 0) {
+      const void* at = std::memchr(from, byte_, static_cast<std::size_t>(to - from));
+      return at == nullptr ? to : static_cast<const char*>(at);
+    }
+    return find_pair(from, to, byte_, second_);
+  }
+
+  // Sets found_ to the first line from k on that holds it, or count_.
+  void find_from(long k) {
+    while (k < count_) {
+      if (k > last_) {
+        last_ = k;
+        while (last_ + 1 < count_ &&
+               first_[last_ + 1].text == first_[last_].text + first_[last_].length + 1) {
+          ++last_;
+        }
+      }
+      const char* to = first_[last_].text + first_[last_].length;
+      const char* at = search(first_[k].text, to);
+      if (at != to) {
+        while (at >= first_[k].text + first_[k].length) ++k;
+        found_ = k;
+        return;
+      }
+      k = last_ + 1;
+    }
+    found_ = count_;
+  }
+
+  const TextLine* first_;
+  long count_;
+  char byte_;
+  char second_;
+  long found_ = -1;  // the line found by the last search
+  long last_ = -1;   // the last line of the lines one after another that it searched
+};
+
 // The runs of lines that pass through within a section.
 enum class Run : unsigned char { none, code, doctest, table };
 
@@ -919,6 +1006,48 @@ void take_lone_leader(const TextLine& line, LineInfo& record) {
   record.prefix_len = static_cast<std::int32_t>(end);
 }
 
+// Whether a line is prose that continues its paragraph, on its bytes and
+// the next line's alone, where no block, run, entry list, mail header or
+// trailer is open (which the caller sees to): a sufficient condition,
+// cheaper than asking the rules, which it never contradicts. The body
+// begins with a letter that opens no list item ([a)], [e.g.] are left to
+// the rules), ends in no [:] or [\], has no gap of two spaces, and the
+// line holds no [|] (no table row); no hard break ends it, its depth opens
+// no code and no comment mark has its text glued to it; the next line
+// ends in no [=], [-] or [~], so it underlines nothing. `k` is the line's
+// place in its section, and `bars` tells which lines hold a [|]. E.g.
+// [The one user created] is such a line, [* Fix it], [Returns:], [a) x],
+// [x  y] and [Title] over [=====] are not.
+template <class Stepper>
+bool continues_prose(const TextLine& line, const LineInfo& record, const View& v,
+                     const TextLine* next, const LineInfo* next_record, bool spaced,
+                     LineFinder& bars, long k, const StructureState& state) {
+  const Byte c = v.at(v.start);
+  if (!byte_is_upper(c) &&
+      !(byte_is_lower(c) && v.at(v.start + 1) != '.' && v.at(v.start + 1) != ')')) {
+    return false;
+  }
+  const char last = v.text[v.end - 1];
+  if (last == ':' || last == '\\' || (next != nullptr && ends_in_two_spaces(line)) ||
+      code_at_depth(v.depth, state) || (spaced && glued_to_mark(line, record)) || bars.holds(k)) {
+    return false;
+  }
+  if (next != nullptr) {
+    // The last byte of the next line's body, where view_of() ends it: an
+    // underline is made of it alone.
+    const long prefix = next_record->prefix_len < 0              ? 0
+                        : next_record->prefix_len < next->length ? next_record->prefix_len
+                                                                 : next->length;
+    long e = next->length - next_record->suffix_len;
+    if (e < prefix) e = prefix;
+    while (e > 0 && next->text[e - 1] == ' ') --e;
+    const char under = e > 0 ? next->text[e - 1] : ' ';
+    if (under == '=' || under == '-' || under == '~') return false;
+  }
+  const char* end = v.text + v.end;
+  return find_pair(v.text + v.start, end, ' ', ' ') == end || gaps_of<Stepper>(v).count == 0;
+}
+
 // One pass over the lines, each read a few times at most (as the line
 // itself, as the next line of the one before, and by the section-wide
 // checks for mail and trailers). Worked example, the comment block
@@ -930,9 +1059,10 @@ void take_lone_leader(const TextLine& line, LineInfo& record) {
 //   4 [#]                     vacant: the run goes on
 //   5 [# All done.]           indentation 1: prose, starts a paragraph
 //
-// With kFast, plain lines (see plain_line()) skip the other rules,
-// and a line's view made ahead is kept; without, every rule is asked of
-// every line, which the tests compare with.
+// With kFast, lines of prose that go on (see continues_prose()) take a
+// short way, other plain lines (see plain_line()) skip the other
+// rules, and a line's view made ahead is kept; without, every rule is
+// asked of every line, which the tests compare with.
 template <class Stepper, bool kFast>
 void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
                   const StructureOptions& options, StructureState& state) {
@@ -967,6 +1097,9 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
   View ahead;          // under kFast: the view of line `ahead_of`, made ahead
   long ahead_of = -1;
   ViewState ahead_state{};
+  // Under kFast: the lines that may close a comment, and those that hold a [|].
+  LineFinder closers(first, count, '*', '/');
+  LineFinder bars(first, count, '|');
   for (long k = 0; k < count; ++k) {
     LineInfo& record = info[k];
     // A line that the quote step inserted and hides was never read: it
@@ -976,10 +1109,32 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     const View v = kFast && ahead_of == k && (!ahead.read_state || ahead_state == view_state(state))
                        ? ahead
                        : view_of(line, record, state);
-    // Most lines neither continue nor open a comment.
-    if (state.in_comment || (v.start < line.length && line.text[v.start] == '/')) {
-      follow_comment(line, v.start, state);
+    if constexpr (kFast) {
+      // Most lines of a text are prose that goes on: of all that follows
+      // only what a line of prose changes is done.
+      if (!(record.flags & LINE_BODILESS) && state.fence_char == 0 && run == Run::none &&
+          entry_min < 0 && !html_block && !state.html_comment && !underline_due &&
+          !destination_due && k < trailers && k >= headers &&
+          continues_prose<Stepper>(line, record, v, k + 1 < count ? &first[k + 1] : nullptr,
+                                   k + 1 < count ? &info[k + 1] : nullptr, spaced, bars, k,
+                                   state)) {
+        if (state.in_comment && closers.holds(k)) follow_comment(line, v.start, state);
+        follow_star_text(line, state);
+        state.star_may_lead = v.star_led;
+        previous_has_gaps = false;
+        in_paragraph = true;
+        if (starts_next) record.flags |= LINE_STARTS_PARAGRAPH;
+        starts_next = false;
+        take_leader(v, record);
+        follow_prose_depth(v, state);
+        previous_prose = true;
+        previous_view = v;
+        state.literal = false;
+        state.code_may_start = false;
+        continue;
+      }
     }
+    if (!(kFast && state.in_comment && !closers.holds(k))) follow_comment(line, v.start, state);
     follow_star_text(line, state);
     state.star_may_lead = (record.flags & LINE_BODILESS) || v.star_led;
     auto pass_through = [&record] {
@@ -1069,8 +1224,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     bool term = false;    // a term of a definition list, its definition indented under it
     bool header = false;  // a [Word:] line
     bool content = true;  // inside code or a table: the prose around it is unchanged
-    const bool indented_code = state.code_may_start && state.prose_indent >= 0 &&
-                               v.depth >= state.prose_indent + (state.literal ? 1 : 4);
+    const bool indented_code = code_at_depth(v.depth, state);
     const Plain plain =
         kFast && state.fence_char == 0 && run == Run::none && entry_min < 0 && !indented_code &&
                 !destination && !drawing && k < trailers && k >= headers && !html_block &&
@@ -1153,7 +1307,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       in_paragraph = false;
       previous_prose = false;
       if (!content) {
-        state.prose_indent = v.depth;
+        follow_prose_depth(v, state);
         state.literal = introduces_literal(v);
         if (header) {
           entry_min = v.indent + 1;
@@ -1163,7 +1317,6 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
           if (underline) entry_min = v.indent;
           state.code_may_start = !term;
         }
-        if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
       }
       continue;
     }
@@ -1173,9 +1326,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
     bool entry_line = false;  // an entry under a label
     if (starts_next) record.flags |= LINE_STARTS_PARAGRAPH;
     starts_next = false;
-    if (v.lead > record.prefix_len) {
-      record.prefix_len = v.text[v.lead] == ' ' ? v.lead + 1 : v.lead;
-    }
+    take_leader(v, record);
     const Marker marker = item_marker(v.text, v.start, v.end);
     long text_indent = v.indent;  // where the line's text begins: after an item's marker
     if (marker.bytes > 0) {
@@ -1199,8 +1350,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       } else if (starts_doc_tag(v)) {
         record.flags |= LINE_STARTS_PARAGRAPH;
       }
-      state.prose_indent = v.depth;
-      if (state.item_column >= 0 && v.start <= state.item_column) state.item_column = -1;
+      follow_prose_depth(v, state);
     }
     previous_prose = true;
     previous_view.text = v.text;

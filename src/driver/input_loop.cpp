@@ -166,9 +166,11 @@ bool write_paragraph(LineSpan lines, const LineInfo& info, const AffixLengths* m
 
 // Writes a delimited section: verbatim lines as they were read, bodiless
 // lines directly, paragraphs reformatted. A line that the quote step
-// inserted was never read, so it is never written as read.
-bool write_section(const Section& section, const Pipeline& pipeline, WordList& words,
-                   OutStream& out, ErrorMessage& message) {
+// inserted was never read, so it is never written as read. `whole` is what
+// split_paragraphs() measured on the first line, before the structure
+// marks changed any record.
+bool write_section(const Section& section, const AffixLengths& whole, const Pipeline& pipeline,
+                   WordList& words, OutStream& out, ErrorMessage& message) {
   const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH | LINE_VERBATIM;
   const TextLine* const lines = section.lines.begin();
   const TextLine* const end = section.lines.end();
@@ -214,11 +216,10 @@ bool write_section(const Section& section, const Pipeline& pipeline, WordList& w
       while (ends.tail > last.text && ends.tail[-1] == ' ') --ends.tail;
       ends.tail_length = last.text + last.length - ends.tail;
     }
-    // A paragraph that is the whole section holds no bodiless line, so
-    // its lines were split as one run, measured whole: its records hold
-    // the affixes (which only the structure marks change after).
-    const AffixLengths whole{info.prefix_len, info.suffix_len};
-    const bool measured = line == lines && paragraph_stop == end && !pipeline.settings.structure;
+    // A paragraph that is the whole section holds no bodiless line, nor
+    // one that the structure marks made verbatim, so its lines were split
+    // as one run, measured whole.
+    const bool measured = line == lines && paragraph_stop == end;
     if (!write_paragraph({line, paragraph_stop}, info, measured ? &whole : nullptr, ends, pipeline,
                          words, out, message)) {
       return false;
@@ -340,6 +341,7 @@ bool process_text(TextRun& run, long width, InStream& in, OutStream& out, ErrorM
     const Pipeline& stages = s.utf8 && beyond_ascii(section) ? characters : bytes;
     split_paragraphs(section.lines.begin(), section.lines.end(), stages.split,
                      section.infos.begin());
+    const AffixLengths whole{section.infos[0].prefix_len, section.infos[0].suffix_len};
     if (s.structure) {
       mark_structure(section.lines.begin(), section.lines.end(), section.infos.begin(),
                      stages.structure, structure);
@@ -348,7 +350,7 @@ bool process_text(TextRun& run, long width, InStream& in, OutStream& out, ErrorM
       find_superfluous_lines(section.lines.begin(), section.lines.end(), section.infos.begin(),
                              {.utf8 = stages.utf8});
     }
-    if (!write_section(section, stages, work.words, out, message)) return false;
+    if (!write_section(section, whole, stages, work.words, out, message)) return false;
   }
 }
 

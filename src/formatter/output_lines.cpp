@@ -235,6 +235,20 @@ long longest_line(const WordList& words) {
   return longest;
 }
 
+// Whether the words, at least one, fit on one line of `width`: then
+// breaking them by the shortest line and the least shortfall makes them
+// one line (a breaking in two or more has a shorter line, and a final
+// line costs nothing), glued words or not. E.g. [ab cd] (5 columns)
+// fits width 5; [ab.  Cd] with its extra space (7) does not fit 6. Stops
+// as soon as they do not.
+bool fits_one_line(const WordList& words, long width) {
+  long n = words[0].len;
+  for (std::size_t k = 1; k < words.size() && n <= width; ++k) {
+    n += gap_before(words[k]) + words[k].len;
+  }
+  return n <= width;
+}
+
 // Writes every output line of the paragraph, broken into lines.
 template <bool kBytes>
 void write_lines(const Layout& layout, const ParagraphText& paragraph, const WordList& words,
@@ -286,8 +300,13 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
       !handle_long_words(paragraph, words, body_width, options.Report, message)) {
     return false;
   }
+  // Under structure most list items are paragraphs of one line: where the
+  // words fit on it, no word needs gluing to the one before it and no
+  // breaking is searched.
+  const bool one_line = options.structure && !options.fit && !options.just && !words.empty() &&
+                        fits_one_line(words, body_width);
   bool glued = false;
-  if (options.structure) {
+  if (options.structure && !one_line) {
     // The pieces of cut words are marked on their texts again.
     if (cut) mark_block_starts(paragraph, words);
     glued = glue_block_starts(paragraph, words, body_width, options.keep_words);
@@ -298,12 +317,15 @@ bool format_paragraph(LineSpan lines, const ParagraphAffixes& affixes, const For
                          .fit = options.fit,
                          .last = options.last};
   bool broken = false;
-  if (needs_units(words, glued, how)) {
+  if (one_line) {
+    words[0].break_at = static_cast<WordIndex>(words.size());
+    broken = true;
+  } else if (needs_units(words, glued, how)) {
     broken = break_in_units(words, how, message);
+  } else if (options.just) {
+    broken = break_justified(words, body_width, options.last, message);
   } else {
-    broken = options.just ? break_justified(words, body_width, options.last, message)
-                          : break_lines(words, body_width,
-                                        {.fit = options.fit, .last = options.last}, message);
+    broken = break_lines(words, body_width, {.fit = options.fit, .last = options.last}, message);
   }
   if (!broken) return false;
 

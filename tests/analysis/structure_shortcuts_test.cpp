@@ -1,5 +1,6 @@
-// mark_structure() settles plain prose lines without asking every rule and
-// reuses views made ahead; mark_structure_plain() asks every rule of every
+// mark_structure() settles plain prose lines without asking every rule,
+// reuses views made ahead and searches lines that lie one after another in
+// memory as one text; mark_structure_plain() asks every rule of every
 // line. On any text the two mark alike and leave the same state.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,26 @@ namespace kox {
 namespace {
 
 using testing::parse_set;
+
+// Lines stored as a section stores them: one after another, each with its
+// terminating zero, in one block.
+class AdjacentLines {
+ public:
+  explicit AdjacentLines(const std::vector<std::string>& text) {
+    for (const std::string& line : text) storage_ += line + '\0';
+    std::size_t at = 0;
+    for (const std::string& line : text) {
+      lines_.push_back(TextLine{storage_.data() + at, static_cast<long>(line.size())});
+      at += line.size() + 1;
+    }
+  }
+  const TextLine* begin() const { return lines_.data(); }
+  const TextLine* end() const { return lines_.data() + lines_.size(); }
+
+ private:
+  std::string storage_;
+  std::vector<TextLine> lines_;
+};
 
 void expect_same_state(const StructureState& a, const StructureState& b) {
   EXPECT_EQ(a.fence_char, b.fence_char);
@@ -123,7 +144,11 @@ TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
                                 "   |",
                                 "C:\\",
                                 "net: fix it",
-                                "  9 (TAB), 10 (LF)"};
+                                "  9 (TAB), 10 (LF)",
+                                "a|b ",
+                                "x*/y ",
+                                "Plain words of prose ",
+                                "that go on "};
   const char* const leaders[] = {"", "", "", "# ", " * ", "> ", "  ", "// ", "#", "//"};
   std::mt19937 random(23);
   const CharSetPtr body = parse_set("_A_a_0.,)]?");
@@ -145,14 +170,19 @@ TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
         if (random() % 6 == 0) line += "  ";
       }
       SCOPED_TRACE(::testing::PrintToString(text));
-      testing::TextLines lines(text);
-      std::vector<LineInfo> measured(lines.size(), LineInfo{});
-      split_paragraphs(lines.begin(), lines.end(),
+      // Lines one after another in memory half of the time, apart else.
+      testing::TextLines apart(text);
+      AdjacentLines adjacent(text);
+      const bool together = random() % 2 == 0;
+      const LineSpan lines{together ? adjacent.begin() : apart.begin(),
+                           together ? adjacent.end() : apart.end()};
+      std::vector<LineInfo> measured(text.size(), LineInfo{});
+      split_paragraphs(lines.first, lines.end,
                        {.body_chars = *body, .repeat = repeat, .utf8 = utf8}, measured.data());
       std::vector<LineInfo> by_fast = measured;
       std::vector<LineInfo> by_plain = measured;
-      mark_structure(lines.begin(), lines.end(), by_fast.data(), options, fast);
-      mark_structure_plain(lines.begin(), lines.end(), by_plain.data(), options, plain);
+      mark_structure(lines.first, lines.end, by_fast.data(), options, fast);
+      mark_structure_plain(lines.first, lines.end, by_plain.data(), options, plain);
       for (std::size_t k = 0; k < text.size(); ++k) {
         EXPECT_EQ(by_fast[k].flags, by_plain[k].flags) << k;
         EXPECT_EQ(by_fast[k].prefix_len, by_plain[k].prefix_len) << k;
@@ -165,6 +195,42 @@ TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
       }
     }
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// Lines that lie one after another are searched as one text for a
+// comment's close and for a table's [|]: a hit on a later line of the
+// block must count there, not be passed over. Line 2 closes the comment
+// that line 0 opened; line 1 of the table is its header, which passes
+// through with the delimiter and the row.
+TEST(StructureShortcuts, HitsOnLaterLinesOfABlockCount) {
+  const CharSetPtr body = parse_set("_A_a_0");
+  const CharSetPtr quote = parse_set(">");
+  const StructureOptions options{.body_chars = *body, .quote_chars = *quote};
+  struct Case {
+    std::vector<std::string> text;
+    std::vector<bool> verbatim;
+    bool in_comment;
+  };
+  const Case cases[] = {
+      {{"/* Opening words", "and more words", "then it ends */", "Plain words after."},
+       {false, false, false, false},
+       false},
+      {{"Some words here", "Name | Value", "|---|---|", "one | two"},
+       {false, true, true, true},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    AdjacentLines lines(c.text);
+    std::vector<LineInfo> info(c.text.size(), LineInfo{});
+    split_paragraphs(lines.begin(), lines.end(), {.body_chars = *body}, info.data());
+    StructureState state;
+    mark_structure(lines.begin(), lines.end(), info.data(), options, state);
+    for (std::size_t k = 0; k < c.text.size(); ++k) {
+      EXPECT_EQ((info[k].flags & LINE_VERBATIM) != 0, c.verbatim[k]) << k;
+    }
+    EXPECT_EQ(state.in_comment, c.in_comment);
   }
 }
 

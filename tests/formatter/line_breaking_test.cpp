@@ -522,6 +522,28 @@ TEST(LineBreakingSearch, BreaksAsThePlainDynamicPrograms) {
   EXPECT_GT(narrowed, 50);
 }
 
+// Words that fit on one line make one line, with and without `last`, as
+// the plain programs break them and as break_lines() does: the formatter
+// takes them so without breaking them (fit and justifying aside). At the
+// width of their natural length and a little wider, from one word to a
+// few dozen, with extra spaces and words of no width among them.
+TEST(LineBreakingBreaks, WordsThatFitOnOneLineMakeOneLine) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    WordList words;
+    const auto count = static_cast<std::size_t>(1 + random() % 30);
+    random_lengths(random, count, 1 + static_cast<long>(random() % 12), 1 + random() % 4, words);
+    const long body_width = natural_length(words, 0, count) + static_cast<long>(random() % 3);
+    const bool last = random() % 2 == 0;
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::vector<std::size_t> one_line{count};
+    EXPECT_EQ(testing::plain_breaks(words, body_width, {.last = last}), one_line);
+    ErrorMessage message;
+    ASSERT_TRUE(break_lines(words, body_width, {.last = last}, message)) << message.text;
+    EXPECT_EQ(breaks_of(words), one_line);
+  }
+}
+
 // Paragraphs of more than 32768 words, far more than the others above,
 // must choose the plain programs' breaks too.
 TEST(LineBreakingSearch, LargeParagraphsBreakAsThePlainDynamicPrograms) {
