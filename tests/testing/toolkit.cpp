@@ -1,12 +1,13 @@
 #include "testing/toolkit.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace kox::testing {
 
 TextLines::TextLines(std::vector<std::string> lines) : storage_(std::move(lines)) {
   for (std::string& line : storage_) {
-    lines_.push_back({line.data(), static_cast<long>(line.size())});
+    lines_.push_back({line.data(), static_cast<std::int32_t>(line.size())});
   }
 }
 
