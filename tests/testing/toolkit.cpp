@@ -17,7 +17,7 @@ std::vector<std::string> TextLines::text() const {
 
 std::vector<std::string> texts_of(const TextLine* first, const TextLine* end) {
   std::vector<std::string> text;
-  for (const TextLine* line = first; line != end; ++line) text.emplace_back(line->text);
+  for (const TextLine* line = first; line != end; ++line) text.push_back(std::string(line->text));
   return text;
 }
 
