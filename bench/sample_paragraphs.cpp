@@ -14,7 +14,9 @@
 namespace kox::bench {
 
 SampleLines::SampleLines(std::vector<std::string> text) : storage(std::move(text)) {
-  for (std::string& line : storage) lines.push_back({line.data(), static_cast<long>(line.size())});
+  for (std::string& line : storage) {
+    lines.push_back({line.data(), static_cast<std::int32_t>(line.size())});
+  }
 }
 
 std::vector<std::unique_ptr<SampleLines>> sample_sections(std::size_t size) {
@@ -35,7 +37,10 @@ std::vector<std::unique_ptr<SampleLines>> sample_sections(std::size_t size) {
       break;
     }
     std::vector<std::string> lines;
-    for (const TextLine& line : section.lines) lines.emplace_back(line.text, line.length);
+    for (const TextLine& line : section.lines) {
+      // The text pointer is read by value: the member is aligned to 4 bytes only.
+      lines.push_back(std::string(line.text, static_cast<std::size_t>(line.length)));
+    }
     if (!lines.empty()) sections.push_back(std::make_unique<SampleLines>(std::move(lines)));
   }
   return sections;

@@ -212,10 +212,6 @@ bool fill_infos(Section& section, ErrorMessage& message) {
 // when all records are made at once and take no more room than they need,
 // unless it must carry `flags` (e.g. a line the quote step inserts).
 bool store_line(Section& section, TextLine line, unsigned char flags, ErrorMessage& message) {
-  if (line.length > kLongestLine) {
-    error_out_of_memory(message);
-    return false;
-  }
   if (!section.lines.push_back(line, message)) return false;
   if (flags == 0) return true;
   if (!fill_infos(section, message)) return false;
@@ -398,6 +394,12 @@ bool read_lines(InStream& in, const ReadOptions& options, Section& section, Erro
       return true;
     }
     if (!store_pending(store, tabs, message)) return false;
+    // A longer line, cleaned or as it was read, is more than a section holds.
+    if (store.line_length() > kLongestLine ||
+        (raw.copying && section.raw_text.line_length() > kLongestLine)) {
+      error_out_of_memory(message);
+      return false;
+    }
     TextLine line = store.finish_line();
     const TextLine raw_line = raw.copying ? section.raw_text.finish_line() : line;
     const std::size_t stored = section.lines.size();

@@ -164,12 +164,17 @@ bool write_paragraph(LineSpan lines, const LineInfo& info, const AffixLengths* m
   return format_paragraph(lines, affixes, pipeline.format, ends, words, out, message);
 }
 
+// A section of more lines than this that is one paragraph lets its line
+// records go before its words are made (a smaller one keeps them for the
+// next section).
+constexpr std::size_t kReleaseRecordsAbove = 1 << 16;
+
 // Writes a delimited section: verbatim lines as they were read, bodiless
 // lines directly, paragraphs reformatted. A line that the quote step
 // inserted was never read, so it is never written as read. `whole` is what
 // split_paragraphs() measured on the first line, before the structure
 // marks changed any record.
-bool write_section(const Section& section, const AffixLengths& whole, const Pipeline& pipeline,
+bool write_section(Section& section, const AffixLengths& whole, const Pipeline& pipeline,
                    WordList& words, OutStream& out, ErrorMessage& message) {
   const unsigned char paragraph_end = LINE_BODILESS | LINE_STARTS_PARAGRAPH | LINE_VERBATIM;
   const TextLine* const lines = section.lines.begin();
@@ -220,6 +225,14 @@ bool write_section(const Section& section, const AffixLengths& whole, const Pipe
     // one that the structure marks made verbatim, so its lines were split
     // as one run, measured whole.
     const bool measured = line == lines && paragraph_stop == end;
+    if (measured && section.infos.size() > kReleaseRecordsAbove) {
+      // Nothing reads the records again: a long paragraph's words, which
+      // take the most memory, need not stand beside them.
+      const LineInfo first = info;
+      section.infos.release();
+      return write_paragraph({line, paragraph_stop}, first, &whole, ends, pipeline, words, out,
+                             message);
+    }
     if (!write_paragraph({line, paragraph_stop}, info, measured ? &whole : nullptr, ends, pipeline,
                          words, out, message)) {
       return false;

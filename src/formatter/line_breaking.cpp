@@ -75,7 +75,10 @@ class Window {
 // is given (at most 65533; the width option stops at 9999) fits no line,
 // and neither does the most its extent can hold.
 long set_extent(Word& w) {
-  const long extent = gap_before(w) + w.len;
+  // In 32 bits, where the length is: a length is below 2^31, so the sum
+  // does not wrap.
+  const std::uint32_t extent =
+      static_cast<std::uint32_t>(w.len) + ((w.flags & WORD_EXTRA_SPACE) != 0 ? 2 : 1);
   w.extent = static_cast<std::uint16_t>(extent < 0xFFFF ? extent : 0xFFFF);
   return w.extent;
 }
@@ -110,12 +113,12 @@ std::uint32_t sum_to_end(const Word& word) {
 
 // rating: the sum of the extents of the words before this one
 // (least_longest_line()).
-std::int64_t& position(Word& word) {
+Int64Align4& position(Word& word) {
   return word.rating;
 }
 // rating: the least total of the second passes from this word to the
 // end, -1 when no breaking from it is allowed.
-std::int64_t& total_to_end(Word& word) {
+Int64Align4& total_to_end(Word& word) {
   return word.rating;
 }
 std::int64_t total_to_end(const Word& word) {

@@ -1,5 +1,9 @@
 #include "formatter/unit_breaking.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "formatter/line_breaking.h"
 #include "support/item_array.h"
 
@@ -51,7 +55,11 @@ bool break_in_units(WordList& words, const UnitBreaking& how, ErrorMessage& mess
     const Word& w = words[k];
     if (k > 0 && (w.flags & WORD_GLUED) != 0) {
       Word& unit = units[unit_count - 1];
-      unit.len += gap_before(w) + w.len;
+      // Glued words may run on over many lines: the length stops growing
+      // at the most a unit can hold, which is longer than any width all
+      // the same.
+      const long len = unit.len + gap_before(w) + w.len;
+      unit.len = static_cast<std::int32_t>(std::min<long>(len, INT32_MAX));
       wide = wide || (how.keep_words && unit.len > how.body_width);
       continue;
     }

@@ -28,7 +28,7 @@ constexpr std::size_t kMostWords = std::numeric_limits<WordIndex>::max() - 1;
 constexpr std::size_t kCountAbove = 10000;
 
 Word new_word(long len, unsigned flags, unsigned char skip) {
-  return Word{0, len, 0, static_cast<unsigned char>(flags), skip, 0};
+  return Word{0, static_cast<std::int32_t>(len), 0, static_cast<unsigned char>(flags), skip, 0};
 }
 
 // The skip of a word that starts at `start`, the word before it in the
@@ -225,7 +225,7 @@ bool holds(const TextLine& line, long count) {
 // `marked` is set when any word was.
 template <bool kColumns, bool kSentences, bool kBlockStarts>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest_made, bool& marked) {
+                  std::int32_t* const bytes, long& longest_made, bool& marked) {
   Word* out = words;
   // A local, which the stores of the words cannot change as far as the
   // compiler can tell, so that it stays in a register.
@@ -255,13 +255,13 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
           Word& p = out[-1];
           const long before = kColumns ? bytes[out - words - 1] : p.len;
           p.len += 1 + len;
-          if (kColumns) bytes[out - words - 1] += 1 + size;
+          if (kColumns) bytes[out - words - 1] += static_cast<std::int32_t>(1 + size);
           p.flags = static_cast<unsigned char>(flags | (p.flags & WORD_EXTRA_SPACE));
           if (kBlockStarts && starts_block(start - 1 - before, before + 1 + size)) {
             p.flags |= WORD_STARTS_BLOCK;
             marked = true;
           }
-          longest = std::max(longest, p.len);
+          longest = std::max<long>(longest, p.len);
           return;
         }
         flags |= WORD_EXTRA_SPACE;
@@ -272,7 +272,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
       marked = true;
     }
     *out++ = new_word(len, flags, skip);
-    if (kColumns) bytes[out - words - 1] = end - start;
+    if (kColumns) bytes[out - words - 1] = static_cast<std::int32_t>(end - start);
     longest = std::max(longest, len);
   };
   const TextLine* line = paragraph.first;
@@ -336,7 +336,7 @@ Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* co
 // split_lines() with the modes of the paragraph.
 template <bool kBlockStarts>
 Word* split_lines(const ParagraphText& paragraph, const TextLine* stop, Word* const words,
-                  long* const bytes, long& longest, bool& marked, bool multi_byte) {
+                  std::int32_t* const bytes, long& longest, bool& marked, bool multi_byte) {
   if (multi_byte) {
     return paragraph.guess ? split_lines<true, true, kBlockStarts>(paragraph, stop, words, bytes,
                                                                    longest, marked)
@@ -384,7 +384,7 @@ bool build_word_list(const ParagraphText& paragraph, WordList& words, ErrorMessa
   if (!words.resize(most, message)) return false;
   long longest = 0;
   bool marked = false;
-  long* const bytes = multi_byte ? words.byte_lengths() : nullptr;
+  std::int32_t* const bytes = multi_byte ? words.byte_lengths() : nullptr;
   Word* const begin = words.begin();
   const Word* made = nullptr;
   // A paragraph of ASCII text alone takes the byte code under u as well:
@@ -462,10 +462,10 @@ bool cut_long_words_by_characters(const ParagraphText& paragraph, WordList& word
   }
   if (!words.resize(pieces, message)) return false;
   Word* const all = words.begin();
-  long* const byte_lengths = words.byte_lengths();
+  std::int32_t* const byte_lengths = words.byte_lengths();
   const std::size_t shift = pieces - count;
   std::memmove(all + shift, all, count * sizeof(Word));
-  std::memmove(byte_lengths + shift, byte_lengths, count * sizeof(long));
+  std::memmove(byte_lengths + shift, byte_lengths, count * sizeof(std::int32_t));
   WordTexts texts(paragraph);
   std::size_t to = 0;
   for (std::size_t from = shift; from < pieces; ++from) {
@@ -474,7 +474,7 @@ bool cut_long_words_by_characters(const ParagraphText& paragraph, WordList& word
     const char* text = texts.next(w, bytes);
     if (w.len <= body_width) {
       all[to] = w;
-      byte_lengths[to++] = bytes;
+      byte_lengths[to++] = static_cast<std::int32_t>(bytes);
       continue;
     }
     // The first piece takes the word's extra space, the last its sentence
@@ -493,7 +493,7 @@ bool cut_long_words_by_characters(const ParagraphText& paragraph, WordList& word
         flags |= WORD_WIDER;
       }
       all[to] = new_word(len, flags, first ? w.skip : 0);
-      byte_lengths[to++] = piece.bytes;
+      byte_lengths[to++] = static_cast<std::int32_t>(piece.bytes);
       p += piece.bytes;
       columns -= piece.columns;
     }

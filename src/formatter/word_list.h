@@ -2,7 +2,7 @@
 // the passes that prepare it for line breaking (sentence marks, cutting
 // words that are too long). A record holds no pointer to its text: the
 // texts are found again, in order, by walking the paragraph's lines
-// (WordTexts), which keeps a record at 24 bytes. In the UTF-8 mode a
+// (WordTexts), which keeps a record at 20 bytes. In the UTF-8 mode a
 // paragraph with multi-byte text keeps each word's byte length beside the
 // records, since its length in columns is another number.
 #pragma once
@@ -43,14 +43,22 @@ inline constexpr unsigned char WORD_STARTS_BLOCK = 64;
 // "none" (after the last word).
 using WordIndex = std::uint32_t;
 
+// A 64-bit number that needs only 4-byte alignment, so that a record
+// holding it has no padding: Word takes 20 bytes instead of 24. It is still
+// read and written with one move, and as the number it is, so the compiler
+// knows that writing it changes no pointer (the words array's among them).
+using Int64Align4 [[gnu::aligned(4)]] = std::int64_t;
+
 struct Word {
-  std::int64_t rating;  // line breaking's working value for this word to the end
+  Int64Align4 rating;  // line breaking's working value for this word to the end
   // The length that line breaking counts. Counting bytes, it is also the
   // number of bytes the word takes in its line, which the output copies;
   // in the UTF-8 mode it counts display columns, and WordList::bytes()
   // gives the bytes. It is at least 1, save for a word of zero-width
-  // characters alone in the UTF-8 mode.
-  long len;
+  // characters alone in the UTF-8 mode. A word lies within one line, which
+  // the reader keeps below 2^31 bytes, and takes no more columns than
+  // bytes, so 32 bits hold it.
+  std::int32_t len;
   WordIndex break_at;  // first word of the following output line, set by line breaking
   unsigned char flags;
   // The spaces between the end of the word before and this one, in the
@@ -61,6 +69,8 @@ struct Word {
   // any width reaches.
   std::uint16_t extent;
 };
+
+static_assert(sizeof(Word) == 20);
 
 inline constexpr unsigned char kSkipUnknown = 255;
 
@@ -107,8 +117,8 @@ class WordList {
   bool has_bytes() const { return has_bytes_; }
   long bytes(std::size_t i) const { return has_bytes_ ? bytes_[i] : words_[i].len; }
   // The byte lengths, only while has_bytes().
-  long* byte_lengths() { return bytes_.begin(); }
-  const long* byte_lengths() const { return bytes_.begin(); }
+  std::int32_t* byte_lengths() { return bytes_.begin(); }
+  const std::int32_t* byte_lengths() const { return bytes_.begin(); }
 
   // No word is longer: the passes that make words or make them longer
   // keep it, so that a paragraph without long words is not looked
@@ -130,7 +140,8 @@ class WordList {
 
  private:
   ItemArray<Word> words_;
-  ItemArray<long> bytes_;  // parallel to words_ while has_bytes_
+  // Parallel to words_ while has_bytes_; as Word::len, 32 bits hold them.
+  ItemArray<std::int32_t> bytes_;
   long longest_ = 0;
   long cut_width_ = 0;
   bool has_bytes_ = false;

@@ -33,6 +33,12 @@ class ItemArray {
   bool empty() const { return size_ == 0; }
 
   void clear() { size_ = 0; }
+  // Empties the array and lets its storage go.
+  void release() {
+    items_.reset();
+    size_ = 0;
+    capacity_ = 0;
+  }
   // Drops the items from `count` on.
   void truncate(std::size_t count) {
     if (count < size_) size_ = count;

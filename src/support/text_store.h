@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -46,10 +47,11 @@ class TextStore {
   long line_length() const { return cursor_ - line_; }
 
   // Terminates the line being collected and hands it out; the next byte
-  // appended begins a new line.
+  // appended begins a new line. The line must be shorter than 2^31 bytes,
+  // as TextLine holds them.
   TextLine finish_line() {
     *cursor_ = 0;
-    TextLine line{line_, cursor_ - line_};
+    TextLine line{line_, static_cast<std::int32_t>(cursor_ - line_)};
     line_ = ++cursor_;
     --room_;
     return line;

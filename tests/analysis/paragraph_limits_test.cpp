@@ -156,7 +156,7 @@ TEST(ParagraphLimits, LongAffixes) {
   const TextLine* read = section.lines.begin();
   const TextLine* end = section.lines.end();
   LineInfo* infos = section.infos.begin();
-  EXPECT_EQ(read[2].text, lines[2]);
+  EXPECT_EQ(std::string(read[2].text), lines[2]);
 
   // The whole section shares 40,000 marks and the border; the second line
   // is vacant; the last two share 5,000 more marks.

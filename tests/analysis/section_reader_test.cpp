@@ -57,8 +57,9 @@ ReadResult read_one(InStream& in, const ReadCase& options) {
     EXPECT_EQ(section.infos.size(), section.lines.size());
     for (std::size_t k = 0; k < section.lines.size(); ++k) {
       const TextLine& line = section.lines[k];
-      result.lines.emplace_back(line.text);
-      EXPECT_EQ(line.length, static_cast<long>(std::strlen(line.text))) << line.text;
+      const char* text = line.text;  // the member is aligned to 4 bytes only
+      result.lines.emplace_back(text);
+      EXPECT_EQ(line.length, static_cast<long>(std::strlen(text))) << text;
       const LineInfo& info = section.infos[k];
       result.flags.push_back(info.flags);
       EXPECT_EQ(info.prefix_len, 0);
@@ -66,7 +67,9 @@ ReadResult read_one(InStream& in, const ReadCase& options) {
       EXPECT_EQ(info.item_prefix_len, 0);
       EXPECT_EQ(info.repeat_char, 0);
     }
-    for (const TextLine& raw : section.raw) result.raw.emplace_back(raw.text, raw.length);
+    for (const TextLine& raw : section.raw) {
+      result.raw.push_back(std::string(raw.text, static_cast<std::size_t>(raw.length)));
+    }
     result.crlf.assign(section.crlf.begin(), section.crlf.end());
     if (!options.structure) {
       EXPECT_TRUE(section.raw.empty());

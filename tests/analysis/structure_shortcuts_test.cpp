@@ -26,7 +26,7 @@ class AdjacentLines {
     for (const std::string& line : text) storage_ += line + '\0';
     std::size_t at = 0;
     for (const std::string& line : text) {
-      lines_.push_back(TextLine{storage_.data() + at, static_cast<long>(line.size())});
+      lines_.push_back(TextLine{storage_.data() + at, static_cast<std::int32_t>(line.size())});
       at += line.size() + 1;
     }
   }

@@ -90,13 +90,15 @@ TEST(Limits, ManyShortLinesTakeASmallMultipleOfTheirSize) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #endif
   // 10 MB of one-letter lines, each held with its records while the
-  // section is read: within 28 bytes of address space per input byte
-  // (280 MB), growth included, which records made one by one in arrays
-  // that double would not leave room for. Each line is written back as it
-  // was.
+  // section is read: its place and length (12 bytes), its record of
+  // affixes and marks (16 bytes) and its text (2 bytes), in arrays whose
+  // doubling leaves up to half again as much address space unused: within
+  // 21 bytes of address space per input byte (215 MB), which 16-byte
+  // places, or records made one by one in arrays that double, would not
+  // leave room for. Each line is written back as it was.
   std::string lines;
   for (int k = 0; k < 5 * 1024 * 1024; ++k) lines += "a\n";
-  std::string command = std::string("ulimit -v 286720 && exec ") + KOX_EXECUTABLE;
+  std::string command = std::string("ulimit -v 220160 && exec ") + KOX_EXECUTABLE;
   RunResult got = run_program({"/bin/sh", "-c", command}, {}, lines);
   EXPECT_EQ(got.status, 0);
   EXPECT_TRUE(got.out == lines) << got.out.size() << " bytes written";
@@ -108,14 +110,16 @@ TEST(Limits, CuttingALongWordDoesNotCopyTheWords) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #endif
   // Five million one-letter words and a last word of 100 bytes, cut to the
-  // width 72 as 72 and 28: 10 MB of input whose words take 120 MB and fit
-  // in 200 MB only when the two pieces find room beside them; moved to a
-  // larger array, the words would be held twice for a moment.
+  // width 72 as 72 and 28: 10 MB of input whose words take 100 MB (20
+  // bytes each), with their lines, the lines' records and the text taking
+  // some 20 MB more. That fits in 133 MB of address space only when the
+  // words are no larger, and the two pieces find room beside them; moved
+  // to a larger array, the words would be held twice for a moment.
   const long count = 5'000'000;
   std::string input = huge_paragraph(count);
   input.back() = ' ';
   input += std::string(100, 'x') + "\n";
-  std::string command = std::string("ulimit -v 204800 && exec ") + KOX_EXECUTABLE;
+  std::string command = std::string("ulimit -v 136192 && exec ") + KOX_EXECUTABLE;
   RunResult got = run_program({"/bin/sh", "-c", command}, {}, input);
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "");

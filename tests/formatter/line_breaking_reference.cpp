@@ -94,7 +94,7 @@ std::vector<std::size_t> plain_breaks(const WordList& words, long body_width,
   long r = plain_best_shortest_line(words, width, last);
   if (options.fit) {
     long longest = 0;
-    for (const Word& w : words) longest = std::max(longest, w.len);
+    for (const Word& w : words) longest = std::max<long>(longest, w.len);
     long least = -1;
     for (long w = body_width; w >= longest; --w) {
       const long rw = plain_best_shortest_line(words, w, last);

@@ -1,12 +1,13 @@
 #include "testing/toolkit.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace kox::testing {
 
 TextLines::TextLines(std::vector<std::string> lines) : storage_(std::move(lines)) {
   for (std::string& line : storage_) {
-    lines_.push_back({line.data(), static_cast<long>(line.size())});
+    lines_.push_back({line.data(), static_cast<std::int32_t>(line.size())});
   }
 }
 
@@ -16,7 +17,7 @@ std::vector<std::string> TextLines::text() const {
 
 std::vector<std::string> texts_of(const TextLine* first, const TextLine* end) {
   std::vector<std::string> text;
-  for (const TextLine* line = first; line != end; ++line) text.emplace_back(line->text);
+  for (const TextLine* line = first; line != end; ++line) text.push_back(std::string(line->text));
   return text;
 }
 
