@@ -219,20 +219,33 @@ View view_of(const TextLine& line, const LineInfo& info, const StructureState& s
   return v;
 }
 
+// A character beyond ASCII that is no letter or digit but is written as
+// text is, punctuation and symbols ([‘], [—], [€], [✓]); the marks that
+// draw (box drawing and blocks, U+2500 to U+259F) and bullets ([•], [·],
+// [∙], [⁃]) are not. A line of [‘ ’ – … €] that re-flowing set apart is
+// prose on the next run as on this one.
+bool written_mark(const char* p, const char* end) {
+  if (static_cast<unsigned char>(*p) < 0xC0) return false;  // ASCII, or within a character
+  const char32_t c = utf8_decode(p, end).code_point;
+  return c != kInvalidByte && !(c >= 0x2500 && c <= 0x259F) && c != 0x2022 && c != 0x00B7 &&
+         c != 0x2219 && c != 0x2043;
+}
+
 // Rule 12, lines without text: no letter, digit or body character between
 // the leader and the end of the body. E.g. [/**], [ */], [#], [--],
 // [* * *], [    """] and [===] have none; [-- a] has one. A letter or
 // digit beyond ASCII is text whatever the body characters are, in the
 // byte mode too, where its bytes are read as UTF-8 for this alone: a line
 // of Cyrillic words is prose there as well, so that whether a line passes
-// through never hangs on where the last run broke the lines. Box drawing
-// ([───]) and bullets ([•]) are no letters.
+// through never hangs on where the last run broke the lines. So is
+// punctuation beyond ASCII, but not box drawing ([───]) or bullets ([•])
+// (see written_mark()).
 template <class Stepper>
 bool has_text(const View& v, const CharTable& body_chars) {
   const char* end = v.text + v.end;
   for (const char* p = v.text + v.start; p < end; p += Stepper::step(p, end).length) {
     if (Utf8Stepper::letter_class(p, end) != CharClass::none ||
-        Stepper::is_member(body_chars, p, end)) {
+        Stepper::is_member(body_chars, p, end) || written_mark(p, end)) {
       return true;
     }
   }

@@ -473,6 +473,10 @@ TEST(Structure, LinesWithoutText) {
        {"\u65e5\u672c", "\u0432\u0435\u043b\u0438\u043a\u0443", "", "\u2500\u2500\u2500"},
        {"P", ".", "", "V"},
        {.utf8 = true}},
+      {"punctuation beyond ASCII is text, bullets are none",
+       {"Quotes and dashes:", "\u2018 \u2019 \u201c \u201d \u2013 \u2014 \u2026 \u20ac", "",
+        "\u2022 \u2022 \u2022"},
+       {"P", ".", "", "V"}},
   };
   check_all(cases);
 }
