@@ -378,14 +378,6 @@ struct Gaps {
   int count = 0;
 };
 
-// A line of a drawing, which no line of prose is: one that begins with a
-// mark (see begins_drawing(), which the caller asks) and has a gap (see gaps_of()) and more marks
-// than letters and digits, or one of three
-// words or more, eight marks or more and no letter or digit (a word of
-// marks alone, [`[\\-!"#$%&]`], is text that re-flowing set apart).
-// E.g. ASCII art, [ \_\ \/\  __/], [\ \____/\ \__/.\_\] and
-// [+------+     +-----+]; not [-h, --help   show help]. Bytes beyond
-// ASCII count as neither.
 // Whether a line that begins with `c` may be a drawing: a mark, but not
 // one that begins many lines of prose, a list item or a quote ([*], [(],
 // [[], [-], [>], quotes). Most lines begin with a letter.
@@ -393,6 +385,13 @@ bool begins_drawing(Byte c) {
   return c != 0 && c < 128 && !byte_is_alnum(c) && std::strchr("*([->\"'`", c) == nullptr;
 }
 
+// A line of a drawing, which no line of prose is, among those that
+// begins_drawing() lets through: one with a gap (see gaps_of(), `gap`)
+// and more marks than letters and digits, or one of three words or more,
+// eight marks or more and no letter or digit (a word of marks alone,
+// [`[\\-!"#$%&]`], is text that re-flowing set apart). E.g. ASCII art,
+// [ \_\ \/\  __/], [\ \____/\ \__/.\_\] and [+------+     +-----+]; not
+// [-h, --help   show help]. Bytes beyond ASCII count as neither.
 bool is_drawing(const View& v, bool gap) {
   long marks = 0;
   long letters = 0;
@@ -540,18 +539,11 @@ bool link_label_alone(const View& v) {
          v.at(v.end - 2) == ']' && markup_line(v);
 }
 
-// The HTML blocks that run past blank lines to their closing tag, as
-// Markdown reads them: [<pre>], [<script ...>], [<style>], [<textarea>].
-// E.g. [<pre>] gives [</pre>]; [<p>] and [<prefix>] give none.
+// The closing tag of the raw block (see kRawBlocks) whose opening tag
+// begins the line, or none. E.g. [<pre>] gives [</pre>]; [<p>] and
+// [<prefix>] give none.
 const char* raw_html_closer(const View& v) {
-  static constexpr struct {
-    const char* open;
-    const char* close;
-  } kRaw[] = {{"<pre", "</pre>"},
-              {"<script", "</script>"},
-              {"<style", "</style>"},
-              {"<textarea", "</textarea>"}};
-  for (const auto& raw : kRaw) {
+  for (const RawBlock& raw : kRawBlocks) {
     if (!v.starts_with(raw.open)) continue;
     const Byte after = v.at(v.start + static_cast<long>(std::strlen(raw.open)));
     if (after == 0 || after == ' ' || after == '>') return raw.close;
@@ -1366,9 +1358,7 @@ void mark_section(const TextLine* first, const TextLine* end, LineInfo* info,
       follow_prose_depth(v, state);
     }
     previous_prose = true;
-    previous_view.text = v.text;
-    previous_view.start = v.start;
-    previous_view.end = v.end;
+    previous_view = v;
     // Spaces that end a section's last line break nothing.
     if (ends_in_two_spaces(line) && k + 1 < count) {
       record.flags |= LINE_HARD_BREAK;

@@ -123,9 +123,8 @@ bool block_tag_at(const char* text, long pos, long end) {
   name[n] = 0;
   // A raw block opens with its tag, and does not close at it.
   if (i == pos + 1) {
-    static constexpr const char* kRaw[] = {"pre", "script", "style", "textarea"};
-    for (const char* raw : kRaw) {
-      if (std::strcmp(raw, name) == 0) return true;
+    for (const RawBlock& raw : kRawBlocks) {
+      if (std::strcmp(raw.open + 1, name) == 0) return true;
     }
   }
   for (const char* known : kNames) {

@@ -46,4 +46,15 @@ bool entry_word(const char* text, long bytes);
 // not [<b>], [</pre>], [<divx>] or [<3].
 bool block_tag_at(const char* text, long pos, long end);
 
+// The HTML blocks that run past blank lines to their closing tag, as
+// Markdown reads them: each opening tag's start and its closing tag.
+struct RawBlock {
+  const char* open;
+  const char* close;
+};
+inline constexpr RawBlock kRawBlocks[] = {{"<pre", "</pre>"},
+                                          {"<script", "</script>"},
+                                          {"<style", "</style>"},
+                                          {"<textarea", "</textarea>"}};
+
 }  // namespace kox

@@ -58,7 +58,8 @@ void expect_same_state(const StructureState& a, const StructureState& b) {
 // lists, labels before code, thematic breaks, HTML blocks and comments,
 // text glued to a comment mark, entries with deeper lines under them,
 // letters beyond ASCII, box drawing, right borders after a gap, lines
-// ending in a backslash) among plain words, at random indentations
+// ending in a backslash, link labels alone, alerts, drawings, raw HTML
+// blocks, comment leaders of lone lines) among plain words, at random indentations
 // and with shared leaders, so that prose lines stand next to every kind of
 // structure line.
 TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
@@ -122,6 +123,12 @@ TEST(StructureShortcuts, MarkAsEveryRuleAskedOfEveryLine) {
                                 "***",
                                 "<!-- ",
                                 "-->",
+                                "[b]:",
+                                "[!NOTE]",
+                                "\\_/\\  __/ ",
+                                "<pre> ",
+                                "// ",
+                                "-- ",
                                 "<p>",
                                 "x = f(y) ",
                                 "name (int): ",
